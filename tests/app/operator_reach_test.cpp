@@ -246,7 +246,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1232", "driven" },
     { "command 1233", "driven" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
-    { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
+    { "command 1244", "driven" },
     { "command 1254", "driven" },
     { "command 1373", "driven" },
     { "command 2222", "driven" },
@@ -2136,7 +2136,8 @@ public:
 
     // Mode 5 on a chroma-key page of one picture node showing the first
     // image: the window's previews (`what` 'quic', 'qck2') pose a
-    // full-screen window, Edit shows the node's tool window.
+    // full-screen window, Edit shows the node's tool window, and Save
+    // Marked as Keyed asks for the folder of the marked image.
     static void KeyPageControl(OperatorReachRow& t, long what)
     {
         prevwintest::TemplateFoldersScope folders;
@@ -2160,6 +2161,17 @@ public:
         window->UpdateWindow();
 
         std::string why;
+        if (what == cSaveMarkedAsKeyed) {
+            // The marked image goes through the page into the folder the
+            // operator is asked for.
+            first->MarkImage(true);
+            window->Select();
+            vorltest::FileDialogResponder files;
+            files.AnswerCancel();
+            ASSERT_TRUE(vorltest::ChooseCommand(what, &why)) << why;
+            EXPECT_EQ(files.Records().size(), 1u);
+            return;
+        }
         std::vector<std::string> posed;
         SetModalResponder([&posed](TWindow* w) {
             posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
@@ -2422,6 +2434,7 @@ const DrivenRow kDrivenRows[] = {
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
+    { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
     { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
     { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
     { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
