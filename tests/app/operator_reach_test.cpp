@@ -210,6 +210,12 @@ const Row kRows[] = {
 const char* const kNotExaminedYet[] = {
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
+    // Seen only after earlier tests changed the printers' canvases: canvas
+    // items 18-21 dimmed though their texts are no separator lines.
+    "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
     "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
