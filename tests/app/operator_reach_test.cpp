@@ -24,6 +24,16 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
+#include "prefs/CurrentPrinter.h"
+#include "print/PackageWindows.h"
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "prefs/PanelControls.h"
+#include "preview/PreviewPageControls.h"
+#include "prefs/myCocoaImageColorAdjustInfo.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "print/JobTestSupport.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/SittingImageCommands.h"
@@ -37,6 +47,9 @@
 #include "base/MDependable_AC.h"
 #include "base/CBufferStream_AC.h"
 #include "layout/TBackColorObject.h"
+#include "layout/LayoutCommands.h"
+#include "layout/TFileOverlayObject.h"
+#include "editor/TDesignWindow.h"
 #include "layout/TLayoutView.h"
 #include "sittings/PopupControls.h"
 #include "imaging/OffscreenPicture.h"
@@ -103,9 +116,9 @@ struct Row {
 
 const Row kRows[] = {
     // The package window and its editor.
-    { "view 1380 'cpsi'", "clicked by PackageWindowTest.InsertBeforeRowTwoMovesTheLaterPackagesUp" },
-    { "view 1380 'cpde'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
-    { "view 1380 'cpld'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
+    { "view 1380 'cpsi'", "driven" },
+    { "view 1380 'cpde'", "driven" },
+    { "view 1380 'cpld'", "driven" },
     { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
@@ -156,9 +169,9 @@ const Row kRows[] = {
     { "view 2146 'rsl5'", "display" },
     { "view 2146 'rsl6'", "display" },
     // The preview window's buttons.
-    { "view 1202 'edit'", "clicked by KeyPageControlsTest.OnScreenEditShowsTheToolWindowWithTheNodesFileName" },
-    { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
-    { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
+    { "view 1202 'edit'", "driven" },
+    { "view 1202 'quic'", "driven" },
+    { "view 1202 'qck2'", "driven" },
     { "view 1202 'save'", "hidden: in every mode" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "driven" },
@@ -190,29 +203,19 @@ const Row kRows[] = {
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
-    { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
+    { "menu 1714 item 4", "driven" },
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
 const char* const kNotExaminedYet[] = {
-    // The layout editor's commands that want a selected object or a change.
-    "menu 10 \"Save\" (30) is never enabled",
-    "menu 10 \"Bring Forward\" (1100) is never enabled",
-    "menu 10 \"Bring to Front\" (1101) is never enabled",
-    "menu 10 \"Send Backward\" (1102) is never enabled",
-    "menu 10 \"Send to Back\" (1103) is never enabled",
-    "menu 10 \"Fit to Page\" (1105) is never enabled",
-    "menu 10 \"Object Size…\" (1106) is never enabled",
-    "menu 10 \"Duplicate\" (1112) is never enabled",
-    "menu 10 \"Deselect All\" (1113) is never enabled",
-    "menu 10 \"Real Size\" (1114) is never enabled",
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
+    // Seen only after earlier tests changed the printers' canvases: canvas
+    // items 18-21 dimmed though their texts are no separator lines.
     "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 1 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
@@ -227,10 +230,21 @@ const char* const kNotExaminedYet[] = {
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
-    { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
+    // The layout editor with an object clicked (and the card changed).
+    { "command 30", "driven" },
+    { "command 101", "driven" },
     { "command 104", "driven" },
     { "command 105", "driven" },
-    { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
+    { "command 106", "driven" },
+    { "command 1100", "driven" },
+    { "command 1101", "driven" },
+    { "command 1102", "driven" },
+    { "command 1103", "driven" },
+    { "command 1105", "driven" },
+    { "command 1106", "driven" },
+    { "command 1112", "driven" },
+    { "command 1113", "driven" },
+    { "command 1114", "driven" },
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
@@ -238,17 +252,17 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1232", "driven" },
     { "command 1233", "driven" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
-    { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
+    { "command 1244", "driven" },
     { "command 1254", "driven" },
     { "command 1373", "driven" },
-    { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
-    { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 2222", "driven" },
+    { "command 1221", "driven" },
     { "command 1223", "driven" },
     { "command 1224", "driven" },
     { "command 1225", "driven" },
     { "command 1226", "driven" },
     { "command 1260", "driven" },
-    { "command 1316", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1316", "driven" },
 };
 
 std::string SourcePath(const std::string& relative)
@@ -1717,6 +1731,25 @@ namespace {
 
 class OperatorReachRow;
 
+CLongRect_AC PointsRect(long left, long top, long right, long bottom)
+{
+    return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
+}
+
+TLayoutObject* LayoutObjectAt(TLayoutView* view, long index)
+{
+    return static_cast<TLayoutObject*>(view->GetLayoutObjects()->At(index));
+}
+
+long LayoutIndexOf(TLayoutView* view, const TLayoutObject* object)
+{
+    for (long k = 1; k <= view->GetLayoutObjects()->GetSize(); ++k)
+        if (LayoutObjectAt(view, k) == object)
+            return k;
+    return 0;
+}
+
+
 // A row that reaches its control or command in the state where its window
 // enables it, makes the operator's click and checks what it changed.
 struct DrivenRow {
@@ -1977,6 +2010,408 @@ public:
         ASSERT_TRUE(chosen) << why;
         EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), long(kImageListResorted)), 1);
     }
+
+    // The toolbar's canvas popup: another canvas chosen, then the first
+    // one; the chooser's item and the current canvas follow each choice.
+    static void CanvasChoice(OperatorReachRow& t, long item)
+    {
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        ASSERT_NE(toolbar, nullptr);
+        auto* canvases = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("size")));
+        ASSERT_NE(canvases, nullptr);
+        short other = 0;
+        for (short k = 1; k <= canvases->GetNumberOfItems() && !other; ++k)
+            if (k != item && canvases->IsItemEnabled(k))
+                other = k;
+        ASSERT_NE(other, 0) << "a second canvas to start from";
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(canvases, other, &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_EQ(gCanvasSize, other);
+        const short otherCanvas = getCurrentCanvasNumber();
+        ASSERT_TRUE(vorltest::ChoosePopupItem(canvases, short(item), &why)) << why;
+        t.fApp->RunPostedCommands();
+        EXPECT_EQ(gCanvasSize, item);
+        EXPECT_EQ(canvases->GetCurrentItem(), item);
+        EXPECT_NE(getCurrentCanvasNumber(), otherCanvas);
+    }
+
+    // The student database window open on a school without students: the
+    // sitting's database check asks for the sitting's database (alert
+    // 1071) each time it is chosen.
+    static void SittingDatabaseCheck(OperatorReachRow& t, long)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open("\r");
+        getMyDatabasePrefs()->useDatabase = 1;
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        auto asked = [&t] {
+            const auto alerts = t.fAlerts.Alerts();
+            return std::count_if(alerts.begin(), alerts.end(),
+                                 [](const auto& alert) { return alert.alertID == kNoSittingDatabaseAlert; });
+        };
+        const auto before = asked();
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cCheckSittingDatabase, &why);
+        const auto after = asked();
+        database.Finish();
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(after, before + 1);
+    }
+
+    // A school sitting in customer order mode, one package stored and an
+    // order file beside the second image: Mark Ordered Images marks that
+    // image only.
+    static void MarkOrderedImages(OperatorReachRow& t, long)
+    {
+        const tCustomerOrderPref savedOrders = *getMyCustomerOrderPrefs();
+        tPackageIdStruct savedPackages;
+        readPackageIDDefaults(&savedPackages);
+        struct Restore {
+            tCustomerOrderPref orders;
+            tPackageIdStruct packages;
+            ~Restore()
+            {
+                *getMyCustomerOrderPrefs() = orders;
+                writePackageIDDefaults(&packages);
+            }
+        } restore { savedOrders, savedPackages };
+        getMyCustomerOrderPrefs()->autoMarkOrderedImages = false;
+        jobtest::StorePackage(1, {}, "Portrait");
+        TImageFileObject* first = t.Add("A_1.jpg", { 200, 0, 0 });
+        TImageFileObject* ordered = t.Add("B_1.jpg", { 0, 200, 0 });
+        tStudentOrderStruct order[kStudentOrderSlots];
+        for (short i = 0; i < kStudentOrderSlots; ++i)
+            order[i] = { SInt16(i + 1), SInt16(i == 0 ? 2 : 0) };
+        writeStudentOrderFile(filetest::ItemSpec(t.fSitting, "B_1.jpg"), order);
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        t.fApp->RunPostedCommands();
+        ASSERT_FALSE(ordered->IsImageMarked());
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(cMarkOrderedImages, &why)) << why;
+        EXPECT_TRUE(ordered->IsImageMarked());
+        EXPECT_FALSE(first->IsImageMarked());
+    }
+
+    // Mode 1 with the new colour adjustment: the shown image's colour
+    // (saturation 1.5) goes into every image's file once the choice window
+    // ('apnc') is confirmed.
+    static void ColourForAllImages(OperatorReachRow& t, long)
+    {
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TImageFileObject* shown = t.Add("C.JPG", { 0, 0, 200 });
+        auto saturation = [](TImageFileObject* image) {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            return loadColorAdjustFromFile(image->GetFile()->GetFileSpec(), colour.get()) ? colour->saturation : -1;
+        };
+        {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            SetDefaultForMyCocoaImageColorAdjust(colour.get());
+            colour->saturation = 1.5f;
+            saveColorAdjustToFile(shown->GetFile()->GetFileSpec(), colour.get());
+        }
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(1, true);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(shown, false);
+        window->Select();
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                SetPanelCheckBox(w, box, false);
+            return MakeOSType("ok  ");
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cApplyColorToAllImages, &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, std::vector<std::string> { "apnc" });
+        for (long k = 1; k <= 3; ++k)
+            EXPECT_EQ(saturation(t.fHandler.GetFileList()->GetImage(short(k))), 1.5f) << k;
+    }
+
+    // Mode 5 on a chroma-key page of one picture node showing the first
+    // image: the window's previews (`what` 'quic', 'qck2') pose a
+    // full-screen window, Edit shows the node's tool window, and Save
+    // Marked as Keyed asks for the folder of the marked image.
+    static void KeyPageControl(OperatorReachRow& t, long what)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 0, 200 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(5, true);
+        TView* main = window->GetPreviewMainView(5);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(first, false);
+        window->Select();
+        window->UpdateWindow();
+
+        std::string why;
+        if (what == cSaveMarkedAsKeyed) {
+            // The marked image goes through the page into the folder the
+            // operator is asked for.
+            first->MarkImage(true);
+            window->Select();
+            vorltest::FileDialogResponder files;
+            files.AnswerCancel();
+            ASSERT_TRUE(vorltest::ChooseCommand(what, &why)) << why;
+            EXPECT_EQ(files.Records().size(), 1u);
+            return;
+        }
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            return MakeOSType("kill");
+        });
+        const std::vector<TWindow*> before = ShownWindows();
+        const bool clicked = vorltest::ClickControl(window->FindSubView(IDType(what)), &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        if (what == long(MakeOSType("edit"))) {
+            EXPECT_GT(ShownWindows().size(), before.size()) << "the node's tool window";
+            for (TWindow* shown : ShownWindows())
+                if (std::find(before.begin(), before.end(), shown) == before.end())
+                    t.fExtras.push_back(shown);
+        } else {
+            EXPECT_EQ(posed.size(), 1u) << "the page shown full screen";
+        }
+    }
+
+    // The package window on three stored packages, the second row clicked:
+    // Insert puts the package edited before it, Edit overwrites it, Delete
+    // removes it once its question is answered with its second button.
+    static void PackageWindowButton(OperatorReachRow& t, long what)
+    {
+        tPackageIdStruct savedPackages;
+        readPackageIDDefaults(&savedPackages);
+        struct Restore {
+            tPackageIdStruct packages;
+            ~Restore() { writePackageIDDefaults(&packages); }
+        } restore { savedPackages };
+        for (short n = 1; n <= 3; ++n)
+            jobtest::StorePackage(n, { { 9, 1, 1, {} } }, "Package " + std::to_string(n));
+        auto* window = dynamic_cast<TPackageWindow*>(NewTemplateWindow(1380, nullptr));
+        ASSERT_NE(window, nullptr);
+        t.fExtras.push_back(window);
+        window->Open();
+        window->Select();
+        auto* list = dynamic_cast<TPackageListView*>(window->FindSubView(MakeOSType("pack")));
+        ASSERT_NE(list, nullptr);
+        const CLongRect_AC cell = list->GetCellRect(GridCell { 2, 1 });
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(list, CLongPoint_AC((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &why))
+            << why;
+        SetModalResponder([](TWindow* posed) -> IDType {
+            if (auto* name = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("name"))))
+                name->SetText(CStr255_AC("Edited"), false);
+            return MakeOSType("ok  ");
+        });
+        t.fAlerts.QueueAnswer(2);
+        const bool clicked = vorltest::ClickControl(window->FindSubView(IDType(what)), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        std::vector<std::string> names;
+        for (short n = 1; n <= GetNumberOfPackages(); ++n)
+            names.push_back(GetMyPackageName(n).ToUtf8());
+        const std::vector<std::string> expected = what == long(MakeOSType("cpsi"))
+            ? std::vector<std::string> { "Package 1", "Edited", "Package 2", "Package 3" }
+            : what == long(MakeOSType("cpde")) ? std::vector<std::string> { "Package 1", "Edited", "Package 3" }
+                                                : std::vector<std::string> { "Package 1", "Package 3" };
+        EXPECT_EQ(names, expected);
+    }
+
+    // A school sitting showing customer A, the student database window
+    // open: the print toolbar's texts menu (menu 1714) item 4 poses the
+    // database window on the customer's record.
+    static void CustomerRecordItem(OperatorReachRow& t, long item)
+    {
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1; // the school window would lie over the toolbar
+        filetest::Touch(t.fSitting + "/A.info");
+        t.fHandler.SetCurrentStudent(CStr255_AC("A"));
+        t.Add("A_1.jpg", { 200, 0, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "A_1.jpg"));
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        TPrintToolbarWindow* toolbar = t.Toolbar();
+        ASSERT_NE(toolbar, nullptr);
+        auto* texts = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop7")));
+        ASSERT_NE(texts, nullptr);
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open(databasetest::Student("A", "Ann", "Lee", "Miles") + databasetest::Student("B", "Bo", "Kim", "Nolan"));
+        int posed = 0;
+        SetModalResponder([&database, &posed](TWindow* window) {
+            posed += window == database.window.get();
+            return MakeOSType("ok  ");
+        });
+        t.fApp->fPreviewWindow->Select();
+        SetupTheMenus();
+        std::string why;
+        const bool chosen = vorltest::ChoosePopupItem(texts, short(item), &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        database.Finish();
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, 1);
+    }
+
+    // The layout editor on a card of a background and a graphic (60 x 30
+    // pixels, placed at 100 x 50 points): the operator clicks one of them
+    // and chooses the command from the menu bar; the card changed (by an
+    // arrow key) for Save, cleared first for Undo.
+    static void LayoutCommand(OperatorReachRow& t, long command)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        struct RestoreGraphics {
+            FSSpec saved;
+            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
+        } restore { savedGraphics };
+        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-graphics"));
+        const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
+        QImage picture(60, 30, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 200, 255));
+        ASSERT_TRUE(picture.save(QString::fromStdString(frames + "/Frame.png"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        const std::string card = folders.templates + "/Card";
+        {
+            TLayoutView view;
+            view.SetViewSize(CLongPoint_AC(288, 288));
+            view.AddObject(TBackColorObject::New(PointsRect(0, 0, 288, 288)));
+            TFileOverlayObject* graphic = TFileOverlayObject::New(PointsRect(36, 36, 136, 86));
+            graphic->fGraphicFile = filetest::ItemSpec(frames, "Frame.png");
+            graphic->fCategory = TemplatePascalStr<32>("FRAMES");
+            view.AddObject(graphic);
+            CBufferStream_AC stream;
+            view.WriteTo(&stream);
+            std::ofstream(card, std::ios::binary)
+                .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        }
+        t.fApp->fMainWindow->Show(true, false);
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = 4;
+        std::memcpy(file.name + 1, "Card", 4);
+        CList_AC files;
+        TFile document(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        document.Specify(file);
+        files.InsertLast(&document);
+        t.fApp->OpenOld(cOpen, &files);
+        auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
+        ASSERT_NE(editor, nullptr);
+        // Closed without saving when the row ends, however it ends.
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerButton(QString::fromUtf8("Don\u2019t Save"));
+        struct CloseEditor {
+            TWindow* editor;
+            ~CloseEditor()
+            {
+                if (IsOpen(editor))
+                    editor->Close();
+            }
+        } close { editor };
+        editor->Select();
+        editor->UpdateWindow();
+        TLayoutView* view = editor->GetLayoutView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GetLayoutObjects()->GetSize(), 2);
+        TLayoutObject* background = LayoutObjectAt(view, 1);
+        TLayoutObject* graphic = LayoutObjectAt(view, 2);
+
+        // The background is clicked beside the graphic to bring it forward.
+        const bool forward = command == cMoveForward || command == cMoveFront;
+        TLayoutObject* clicked = forward ? background : graphic;
+        CLongRect_AC r;
+        clicked->GetViewBounds(view, r);
+        const CLongPoint_AC at = forward ? CLongPoint_AC(r.right - 4, r.bottom - 4)
+                                         : CLongPoint_AC((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(view, at, &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_TRUE(view->IsObjectSelected(clicked));
+
+        std::ifstream before(card, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(before)), {});
+        if (command == cSaveLayout) {
+            vorltest::PressKey(editor, Qt::Key_Right);
+            t.fApp->RunPostedCommands();
+        }
+        if (command == cUndo) {
+            ASSERT_TRUE(vorltest::ChooseCommand(cClear, &why)) << why;
+            t.fApp->RunPostedCommands();
+            ASSERT_EQ(view->GetLayoutObjects()->GetSize(), 1);
+        }
+        int posed = 0;
+        SetModalResponder([&posed](TWindow* w) {
+            posed += w->GetIdentifier() != kNoIdentifier;
+            return MakeOSType("cncl"); // the size window's Cancel
+        });
+        const bool chosen = vorltest::ChooseCommand(command, &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(chosen) << why;
+
+        switch (command) {
+        case cMoveForward:
+        case cMoveFront:
+            EXPECT_EQ(LayoutIndexOf(view, background), 2);
+            break;
+        case cMoveBackward:
+        case cMoveBack:
+            EXPECT_EQ(LayoutIndexOf(view, graphic), 1);
+            break;
+        case cFitObjectToPage:
+            EXPECT_EQ(graphic->fBounds, PointsRect(0, 0, 288, 288));
+            break;
+        case cNumericObjectSize:
+            EXPECT_EQ(posed, 1) << "the object's size window";
+            break;
+        case cDuplicateObject:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 3);
+            break;
+        case cDeselectAll:
+            EXPECT_FALSE(view->IsObjectSelected(graphic));
+            break;
+        case cOverlayRealSize:
+            EXPECT_EQ(graphic->fBounds, PointsRect(36, 36, 96, 66)) << "the graphic's 60 x 30 pixels at 72 dpi";
+            break;
+        case cClear:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 1);
+            break;
+        case cUndo:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 2);
+            EXPECT_EQ(LayoutObjectAt(view, 2), graphic);
+            break;
+        case cSaveLayout: {
+            std::ifstream after(card, std::ios::binary);
+            EXPECT_NE(std::string((std::istreambuf_iterator<char>(after)), {}), saved) << "the moved graphic written";
+            break;
+        }
+        default:
+            ADD_FAILURE() << "no check for command " << command;
+        }
+    }
 };
 
 const DrivenRow kDrivenRows[] = {
@@ -1997,7 +2432,31 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'addq'", &OperatorReachRow::AddToPrintQueue, 0 },
     { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
     { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
+    { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
+    { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
+    { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
+    { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
+    { "menu 1714 item 4", &OperatorReachRow::CustomerRecordItem, 4 },
+    { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
+    { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
+    { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
+    { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
+    { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
+    { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
+    { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
+    { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
+    { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
+    { "command 106", &OperatorReachRow::LayoutCommand, cClear },
+    { "command 1100", &OperatorReachRow::LayoutCommand, cMoveForward },
+    { "command 1101", &OperatorReachRow::LayoutCommand, cMoveFront },
+    { "command 1102", &OperatorReachRow::LayoutCommand, cMoveBackward },
+    { "command 1103", &OperatorReachRow::LayoutCommand, cMoveBack },
+    { "command 1105", &OperatorReachRow::LayoutCommand, cFitObjectToPage },
+    { "command 1106", &OperatorReachRow::LayoutCommand, cNumericObjectSize },
+    { "command 1112", &OperatorReachRow::LayoutCommand, cDuplicateObject },
+    { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
+    { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
 };
 
 bool IsDrivenRow(const std::string& where)
@@ -2195,6 +2654,9 @@ const Declared kRunTime[] = {
     { "preview mode *, toolbar: 'addq'", "driven" },
     { "preview mode *, toolbar: 'pop4' item 8", "driven" },
     { "preview mode *, toolbar: 'emai'", "driven" },
+    // The canvas popup's first item: its choice shows in the popup itself
+    // and in the print that follows (a row checks the current canvas).
+    { "preview mode *, toolbar: 'size' item 1", "driven" },
     { "preview mode *, toolbar: 'pop4' item 10", "no effect here: dimmed while the station has no packages" },
     { "preview mode 1, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
     { "preview mode 2, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
@@ -2415,8 +2877,8 @@ protected:
                         continue; // the item shown: choosing it again chooses nothing
                     CStr255_AC text;
                     items->GetItemText(item, text);
-                    if (text.ToUtf8().empty() || text.ToUtf8() == "-")
-                        continue; // a separator
+                    if (text.ToUtf8().empty() || text.ToUtf8()[0] == '-')
+                        continue; // a separator: a text that begins with "-" draws as a line
                     targets.push_back({ whereOf(control, item), w, k, item });
                 }
             }
