@@ -450,6 +450,29 @@ TEST_F(ThroughTheHandler, WithoutATillCheckOutSaysSoAndTheSwitchPrintsTheOrderHe
     EXPECT_EQ(Messages().size(), 1u);
 }
 
+// While session printing is on, a package print becomes a line of the
+// checkout and prints nothing; with it off, the print is made and no line
+// is added.
+TEST_F(ThroughTheHandler, APackagePrintIsALineOnlyWhileSessionPrintingIsOn)
+{
+    setSessionPrintCollector(&SessionPrintTakePackage);
+    window->Open();
+    for (const bool session : { true, false }) {
+        SCOPED_TRACE(session);
+        gSessionPrinting = session;
+        const short lines = window->fItemCount;
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(kPrintB);
+        request.SetImageNumberToPrint(4);
+        EXPECT_EQ(request.Print(), 0);
+        EXPECT_EQ(TakeJobs(), (session ? Jobs {} : Jobs { { "IMG_0004.JPG", 2 } }));
+        EXPECT_EQ(window->fItemCount, session ? lines + 1 : lines);
+    }
+    setSessionPrintCollector(nullptr);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveTheSitting)
 {
     getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
