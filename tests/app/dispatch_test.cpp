@@ -14,7 +14,8 @@
 #include "layout/TLayoutView.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/InputPrefs.h"
-#include "print/TGeneralPrintHandler.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/SpoolerFolders.h"
 #include "print/queue/PrintQueue.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -40,7 +41,9 @@
 #include "system/Workspace.h"
 #include "base/MacException_AC.h"
 
+#include "print/JobTestSupport.h"
 #include "support/CompanionPeer.h"
+#include "support/JobFileReader.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -347,13 +350,8 @@ public:
     bool IsValidFile(TFile* file) override { return file != nullptr; }
 };
 
-short gQueuedPrints = 0;
-short CountQueuedPrint(TGeneralPrintHandler&)
-{
-    ++gQueuedPrints;
-    return 0;
-}
-
+// The queue prints for real into spooler folders of the test: the job it
+// hands over is read back with its picture.
 TEST_F(Dispatch, IdleWorkPrintsTheQueueOnlyBehindTheMainWindow)
 {
     TVORLFileHandler* saved = getCurrentInputHandler();
@@ -366,29 +364,46 @@ TEST_F(Dispatch, IdleWorkPrintsTheQueueOnlyBehindTheMainWindow)
     sitting.AddFileToList(file);
     ASSERT_EQ(sitting.GetNumberOfFiles(), 1);
     setCurrentInputHandler(&sitting);
+    jobtest::SpoolerFoldersScope spooler;
+    ASSERT_EQ(createImageAndJobFolders(), 0);
+    jobtest::TemplatesFolderScope templates;
+    jobtest::WriteSheetTemplate(templates.Path() + "/Sheet", 1);
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->showQuantityDialog = 0;
     const short savedType = getMyPrinterType();
     setMyPrinterType(9);
     tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
     tNewCanvasSizesVersion14 canvas {};
-    initializeCanvasStruct(&canvas);
+    canvas.useCanvas = 1;
+    CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+    canvas.isColorPrint = 1;
+    canvas.templateInfo.dpi = 300;
     canvas.templateInfo.templateMode1 = 1;
+    jobtest::LinkTemplate(canvas, "Sheet");
     SetCurrentCanvas(&canvas);
-    gQueuedPrints = 0;
-    SetPrintRequestSpyForTesting(CountQueuedPrint);
 
     TPrintQueueWindow* queue = GetOrMakePrintQueueWindow();
     ASSERT_NE(queue, nullptr);
     ASSERT_TRUE(queue->AddItem(1));
     queue->StartQueue();
     fApp->DoIdle(idleContinue);
-    EXPECT_EQ(gQueuedPrints, 0); // the main window is shown
+    EXPECT_TRUE(jobtest::Names(spooler.jobs).empty()); // the main window is shown
+    EXPECT_EQ(queue->GetJobCount(), 1);
     fApp->fMainWindow->Show(false, false);
     fApp->DoIdle(idleContinue);
-    EXPECT_EQ(gQueuedPrints, 1);
+    const std::vector<std::string> written = jobtest::Names(spooler.jobs);
+    ASSERT_EQ(written.size(), 1u);
+    const vorltest::JobFileContents job
+        = vorltest::ReadJobFile(spooler.jobs + "/" + written[0], vorltest::JobExpectation { 9, false, false });
+    EXPECT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(job.canvasName, "5x7");
+    ASSERT_EQ(job.imagePlaces.size(), 1u);
+    EXPECT_EQ(job.imagePlaces[0].fileName, "IMG_0001.jpg");
     EXPECT_EQ(queue->GetJobCount(), 0);
+    EXPECT_TRUE(fAlerts.Messages().empty());
 
-    SetPrintRequestSpyForTesting(nullptr);
     delete queue;
+    *getMyPrintingPrefs() = savedPrinting;
     SetCurrentCanvas(savedCanvas);
     setMyPrinterType(savedType);
     setCurrentInputHandler(saved);

@@ -13,6 +13,8 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
 #include "print/TGeneralPrintHandler.h"
+#include "imaging/OffscreenPicture.h"
+#include "graphics/QuickDraw.h"
 
 #include "framework/Application.h"
 #include "framework/Command.h"
@@ -66,44 +68,6 @@ public:
     TView* fPage;
 };
 
-// The print requests seen by the spy.
-struct SeenRequest {
-    std::string canvasName;
-    std::string templateName;
-    short printerType { 0 };
-    short dpi { 0 };
-    short kind { -1 };
-    bool preview { false };
-    bool saveToFile { true };
-    bool hasPage { false };
-    std::string progressTitle;
-    bool progressShown { false };
-};
-std::vector<SeenRequest> gRequests;
-short RecordRequest(TGeneralPrintHandler& request)
-{
-    SeenRequest seen;
-    seen.canvasName = CStr255_AC(request.GetCanvasBeingPrinted()->name).ToUtf8();
-    seen.templateName = CStr255_AC(request.GetCanvasBeingPrinted()->templateInfo.templateFile.name).ToUtf8();
-    seen.printerType = request.GetPrinterTypeToPrint();
-    seen.dpi = request.GetCanvasBeingPrinted()->templateInfo.dpi;
-    seen.kind = request.WhatIsBeingPrinted();
-    seen.preview = request.IsPrintPreview();
-    seen.saveToFile = request.IsSaveToFile();
-    seen.hasPage = request.GetDragAndDropView() != nullptr;
-    if (gProgressIndicator && gProgressIndicator->GetProgressWindow()) {
-        seen.progressShown = gProgressIndicator->IsVisible();
-        TWindow* window = gProgressIndicator->GetProgressWindow();
-        if (auto* title = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("titl")))) {
-            CStr255_AC text;
-            title->GetText(text);
-            seen.progressTitle = text.ToUtf8();
-        }
-    }
-    gRequests.push_back(seen);
-    return 0;
-}
-
 class KeyEditingTest : public DropNodeTest {
 protected:
     void SetUp() override
@@ -115,12 +79,10 @@ protected:
         fSavedSubFolder = getChromaKeyTemplateSubFolderName();
         InjectModifiers(0);
         fPage->SetIdentifier(MakeOSType("view"));
-        gRequests.clear();
     }
     void TearDown() override
     {
         SetModalResponder(nullptr);
-        SetPrintRequestSpyForTesting(nullptr);
         for (IDType id : { kKeyToolsID, kAllToolsID, kZoomedEditingID, kTuningID })
             while (TWindow* window = FindWindowWithIdentifier(id))
                 window->Close();
@@ -447,48 +409,77 @@ TEST_F(KeyEditingTest, ThePreviewTemplateIsLookedUpInTheSubFolderAndElseTheShown
     myDisposeGWorld(page, false);
 }
 
+// The preview is printed for real and shown: the page rendered at the
+// preview resolution from the template turned to the first image, whose
+// size tells which template was printed.
 TEST_F(KeyEditingTest, KindTwoPrintsAPreviewCanvasTurnedToTheFirstImage)
 {
     getMyNewOneUpPrefs()->dpiForCKPreview = 72;
     TDropPreviewImage* node = CardPage(); // a landscape image (1600 x 1067)
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(fImage->GetOrientation(), 1);
-    SetPrintRequestSpyForTesting(RecordRequest);
     getTMyProgressIndicator();
     InKeyMode(5);
+    // The preview goes through the print-to-file printer, which the station
+    // has set up with a canvas in use.
+    const tNewCanvasSizesVersion14 savedToFile = getThePrinterCanvas(kPrint2FilePrinterType)[0];
+    getThePrinterCanvas(kPrint2FilePrinterType)[0].useCanvas = 1;
+    const SInt16 savedStartupMode = getMyPreviewPrefs()->startupMode;
+    getMyPreviewPrefs()->startupMode = 5;
+    // Each template of its own size: the Card ones 4 x 6 inches upright or
+    // lying, the Desk ones 5 x 7.
+    const std::pair<const char*, std::pair<float, float>> templates[] = {
+        { "Card_PORTRAIT", { 4, 6 } },  { "Card_LANDSCAPE", { 6, 4 } },
+        { "Desk_PORTRAIT", { 5, 7 } },  { "Desk_Landscape", { 7, 5 } },
+    };
+    for (const auto& [name, size] : templates)
+        WriteTemplate(fTemplates + "/" + name, {}, size.first, size.second);
+
+    struct Shown {
+        int width { 0 }, height { 0 };
+    };
+    std::vector<Shown> shown;
+    SetModalResponder([&shown](TWindow* window) -> IDType {
+        if (auto* view = dynamic_cast<TOffscreenPicture*>(window->FindSubView(MakeOSType("view")))) {
+            Shown one;
+            Rect bounds {};
+            GetPortBounds(view->GetOffscreen(), &bounds);
+            one.width = bounds.right - bounds.left;
+            one.height = bounds.bottom - bounds.top;
+            shown.push_back(one);
+        }
+        return MakeOSType("ok  ");
+    });
 
     struct Case {
         const char* preview;
-        const char* existing; // a template file beside it, or null
-        const char* printed;
+        bool landscapeBeside; // the lying template of the same name is there
+        int width, height;    // the page shown, at 72 dpi
     };
     const Case cases[] = {
-        { "Card_PORTRAIT", nullptr, "Card_PORTRAIT" },
-        { "Card_PORTRAIT", "Card_LANDSCAPE", "Card_LANDSCAPE" },
-        { "Desk_PORTRAIT", "Desk_Landscape", "Desk_Landscape" },
-        { "Card_LANDSCAPE", nullptr, "Card_LANDSCAPE" },
+        { "Card_PORTRAIT", false, 288, 432 },
+        { "Card_PORTRAIT", true, 432, 288 },
+        { "Desk_PORTRAIT", true, 504, 360 },
+        { "Card_LANDSCAPE", true, 432, 288 },
     };
+    const std::string moved = fTemplates + "/Card_LANDSCAPE.away";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.preview);
-        if (c.existing)
-            WriteTemplate(fTemplates + "/" + c.existing, {}, 4, 6);
+        SCOPED_TRACE(std::string(c.preview) + (c.landscapeBeside ? " beside the lying one" : ""));
+        if (!c.landscapeBeside)
+            std::filesystem::rename(fTemplates + "/Card_LANDSCAPE", moved);
         getMyNewOneUpPrefs()->templateFileForPreview = c.preview;
-        gRequests.clear();
+        shown.clear();
         EXPECT_EQ(node->CreateCKOffscreen(2), nullptr);
-        ASSERT_EQ(gRequests.size(), 1u);
-        const SeenRequest& seen = gRequests[0];
-        EXPECT_EQ(seen.canvasName, " Chromakey Preview" + std::string(13, ' '));
-        EXPECT_EQ(seen.printerType, 17);
-        EXPECT_EQ(seen.dpi, 72);
-        EXPECT_EQ(seen.kind, cPrint_Canvas);
-        EXPECT_TRUE(seen.preview);
-        EXPECT_FALSE(seen.saveToFile);
-        EXPECT_TRUE(seen.hasPage);
-        EXPECT_EQ(seen.templateName, c.printed);
-        EXPECT_TRUE(seen.progressShown);
-        EXPECT_EQ(seen.progressTitle, "Please Wait - Preparing CK Template For Preview");
+        if (!c.landscapeBeside)
+            std::filesystem::rename(moved, fTemplates + "/Card_LANDSCAPE");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].width, c.width);
+        EXPECT_EQ(shown[0].height, c.height);
         EXPECT_FALSE(gProgressIndicator->IsVisible()) << "closed afterwards";
     }
+    SetModalResponder(nullptr);
+    getThePrinterCanvas(kPrint2FilePrinterType)[0] = savedToFile;
+    getMyPreviewPrefs()->startupMode = savedStartupMode;
     // Closed also when nothing is made.
     InKeyMode(3);
     EXPECT_EQ(node->CreateCKOffscreen(2), nullptr);

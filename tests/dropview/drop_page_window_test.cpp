@@ -31,6 +31,7 @@
 #include "base/CLongintList_AC.h"
 #include "editor/EditorEntry.h"
 #include "print/JobTestSupport.h"
+#include "printers/SpoolerFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintingPrefs.h"
 #include "prefs/CurrentPrinter.h"
@@ -169,7 +170,9 @@ TEST_F(DropPageWindowTest, ClosingTheDesignWindowAfterASaveReloadsThePage)
 }
 
 // A package printed from a page that shows one picture marks that picture
-// processed; a page of two pictures marks none.
+// processed; a page of two pictures marks none. The package prints for
+// real: one contact sheet of the sitting on the Sony, into spooler folders
+// of the test.
 TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
 {
     const std::string templates = filetest::Scratch("Package Templates");
@@ -177,17 +180,33 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     droptest::WriteTemplate(templates + "/Two",
                             { TImageObject::New(InchBox(0.5, 1, 1, 1)), TImageObject::New(InchBox(2, 1, 1, 1)) }, 4,
                             6);
+    jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
     gTemplateFSSpec = filetest::FolderSpec(templates);
     const std::string images = filetest::Scratch("Package Images");
     imagefixtures::WriteFile(images + "/one.jpg", imagefixtures::MakeJPEG(120, 80));
     handler.AddFileToList(filetest::ItemSpec(images, "one.jpg"));
-    jobtest::StorePackage(1, {}, "Package 1");
+    const jobtest::SpoolerFoldersScope spooler;
+    ASSERT_EQ(createImageAndJobFolders(), 0);
+    const tNewCanvasSizesVersion14 savedSheet = getThePrinterCanvas(9)[0];
+    tNewCanvasSizesVersion14& sheet = getThePrinterCanvas(9)[0];
+    initializeCanvasStruct(&sheet);
+    CopyCanvasString(sheet.name, CStr255_AC("5x7"));
+    sheet.useCanvas = 1;
+    sheet.isColorPrint = 1;
+    sheet.templateInfo.dpi = 300;
+    sheet.templateInfo.templateMode1 = 3;
+    jobtest::LinkTemplate(sheet, "Sheet");
+    jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Package 1");
+    const short savedType = getMyPrinterType();
+    setMyPrinterType(9);
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    getMyPrintingPrefs()->promptForPackageNumber = 0;
     tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
     const tAdvanced2Prefs savedAdvanced = *advanced;
     advanced->doNewStuff = 0;
     advanced->wexoStuff = 0;
     advanced->advanceToNextUnprocessed = 0;
-    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short { return 0; });
     const QString path = FSSpecToNSStringPath(handler.GetFileList()->GetImage(1)->GetFile()->GetFileSpec());
 
     ASSERT_NE(Open(), nullptr);
@@ -203,10 +222,23 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
         ASSERT_NE(node, nullptr);
         node->LoadImage(handler.GetFileList()->GetImage(1), false);
         EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+        std::vector<std::string> printed;
+        for (const std::string& job : jobtest::Names(spooler.jobs)) {
+            const auto read = vorltest::ReadJobFile(spooler.jobs + "/" + job, vorltest::JobExpectation { 9, true, false });
+            EXPECT_TRUE(read.ok) << job << ": " << read.error;
+            printed.push_back(read.packageName + " " + read.canvasName + " x" + std::to_string(read.printQuantity) + " "
+                              + (read.imagePlaces.empty() ? "-" : read.imagePlaces[0].fileName));
+            std::filesystem::remove(spooler.jobs + "/" + job);
+        }
+        for (const std::string& copy : jobtest::Names(spooler.images, true, true))
+            std::filesystem::remove(spooler.images + "/" + copy);
+        EXPECT_EQ(printed, std::vector<std::string> { "Package 1 5x7 x1 one.jpg" });
         EXPECT_EQ(processedPhotoFileOnly(1, path), std::string(name) == "One");
     }
-    SetPrintRequestSpyForTesting(nullptr);
     *advanced = savedAdvanced;
+    *getMyPrintingPrefs() = savedPrinting;
+    setMyPrinterType(savedType);
+    getThePrinterCanvas(9)[0] = savedSheet;
 }
 
 TEST_F(DropPageWindowTest, ModeFiveShowsThePreferencesTemplateByName)

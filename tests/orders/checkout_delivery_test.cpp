@@ -40,12 +40,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,19 +62,73 @@ constexpr short kPrintA = 1, kPrintB = 2, kPrintC = 3, kUSB = 4, kUSB2 = 5, kCDP
 constexpr short kBarcodeWorkflowConstant = 16;
 const char* const kMarkGroupImage = "Please mark the first image of the group photo(s)";
 
-// ---- Recording the print requests -----------------------------------------------------------------
+// ---- The jobs written ----------------------------------------------------------------------------
 
+// A job read back from the spooler folder: the pictures its places name (the
+// copies are named after the sitting's files), its package and how many
+// prints.
 struct Printed {
-    short kind { 0 }, package { 0 }, quantity { 0 }, image { 0 };
-    bool sessionMode { false };
-    bool usbList { false };
-    bool sessionPrinting { false };
-    std::vector<short> marked;
+    std::vector<std::string> pictures;
+    std::string package;
+    int copies { 0 };
     bool operator==(const Printed&) const = default;
 };
+void PrintTo(const Printed& job, std::ostream* out)
+{
+    for (const std::string& picture : job.pictures)
+        *out << picture << " ";
+    *out << job.package << " x" << job.copies;
+}
+using Printeds = std::vector<Printed>;
 
-std::vector<Printed> gPrinted;
-int gFailAt = 0; // the 1-based request that answers -1; 0: none
+// The jobs of `jobs` in the order written, read back; the jobs and the
+// copies they name are taken away.
+Printeds TakePrinted(const std::string& jobs, const std::string& images)
+{
+    std::vector<std::string> names = Names(jobs);
+    std::stable_sort(names.begin(), names.end(), [&jobs](const std::string& a, const std::string& b) {
+        return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+    });
+    Printeds read;
+    for (const std::string& name : names) {
+        const vorltest::JobFileContents job
+            = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
+        EXPECT_TRUE(job.ok) << name << ": " << job.error;
+        Printed printed { {}, job.packageName, job.printQuantity };
+        for (const vorltest::JobImagePlace& place : job.imagePlaces) {
+            printed.pictures.push_back(place.fileName);
+            fs::remove(images + "/" + place.fileName);
+        }
+        read.push_back(printed);
+        fs::remove(jobs + "/" + name);
+    }
+    return read;
+}
+
+// The picture cannot be read while the scope lives (a pipe stands in its
+// place, as on a card that failed): the print of it fails. Its bytes come
+// back afterwards.
+class UnreadablePicture {
+public:
+    explicit UnreadablePicture(std::string path)
+        : fPath(std::move(path))
+        , fBytes(vorltest::ReadFileBytes(fPath))
+    {
+        fs::remove(fPath);
+        EXPECT_EQ(::mkfifo(fPath.c_str(), 0644), 0) << fPath;
+    }
+    ~UnreadablePicture()
+    {
+        fs::remove(fPath);
+        vorltest::WriteFileBytes(fPath, fBytes);
+    }
+    UnreadablePicture(const UnreadablePicture&) = delete;
+    UnreadablePicture& operator=(const UnreadablePicture&) = delete;
+
+private:
+    std::string fPath;
+    std::vector<unsigned char> fBytes;
+};
 
 std::vector<short> MarkedImages()
 {
@@ -80,16 +137,6 @@ std::vector<short> MarkedImages()
     for (short n = handler->FindNextMarkedFile(1); n >= 1; n = handler->FindNextMarkedFile(short(n + 1)))
         marked.push_back(n);
     return marked;
-}
-
-short RecordRequest(TGeneralPrintHandler& request)
-{
-    const bool canvas = request.WhatIsBeingPrinted() == cPrint_CanvasDirect;
-    gPrinted.push_back(
-        { request.WhatIsBeingPrinted(), canvas ? request.GetPrinterTypeToPrint() : request.GetPackageToPrint(),
-            canvas ? request.GetCanvasQuantity() : request.getMyPackageQty(), request.GetImageNumberToPrint2(),
-            request.GetSessionPrintMode(), gUSBContentsFoldersList != nullptr, gSessionPrinting, MarkedImages() });
-    return int(gPrinted.size()) == gFailAt ? -1 : 0;
 }
 
 // A line of the order: package, image, quantity, then the marked images.
@@ -202,6 +249,15 @@ protected:
         fSavedBarcode = *getMyBarcodeAppPrefs();
         fSavedBaseName = *getBaseNamePrefPtr();
         fSavedFlash = *getMyFlashCardWritePrefs();
+        fSavedFloppy = *getMyFloppyWritePrefs();
+        setMyFlashCardWritePrefsToFactoryDefaults(getMyFlashCardWritePrefs());
+        // The USB stick's and the disc's canvas 1: the picture files themselves.
+        tSaveFilePref& files = getMyFloppyWritePrefs()->entries[1];
+        files = tSaveFilePref {};
+        setMyFloppyPrefToFactoryDefaults(&files);
+        files.saveFileType = 1;
+        files.nameType = 1;
+        files.baseName = CStr31_AC("Print");
         getBaseNamePrefPtr()->type = 1;
         StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
         StorePackage(kPrintB, { { kSony, 1, 2, {} } }, "Wallets", "222");
@@ -211,11 +267,9 @@ protected:
         StorePackage(kCDPack, { { kCD, 1, 1, {} } }, "Disc", "666");
         StorePackage(kMovie, { { kSony, 1, 1, {} } }, "Movie Pack", "777");
         StorePackage(kEmail, {}, "Addon - Photo Email", "888");
-        gPrinted.clear();
-        gFailAt = 0;
         gWebPages = 0;
         gLoadedTemplates.clear();
-        SetPrintRequestSpyForTesting(&RecordRequest);
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
         setPreviewWindowForPrintingSource(&ShownImage::Source);
         setPreviewWindowModeSource(&ShownImage::Mode);
         setCheckoutTemplateLoader(&LoadTemplate);
@@ -228,7 +282,6 @@ protected:
         window.reset();
         while (TAuthorizationWindow* authorization = FindAuthorizationWindow())
             authorization->Close();
-        SetPrintRequestSpyForTesting(nullptr);
         SetURLOpener(nullptr);
         ShownImage::window = nullptr;
         ConnectLayers();
@@ -236,12 +289,16 @@ protected:
             DisposeGWorld(gPage);
         gPage = nullptr;
         gSessionPrinting = false;
+        *getMyFloppyWritePrefs() = fSavedFloppy;
         *getMyFlashCardWritePrefs() = fSavedFlash;
         *getBaseNamePrefPtr() = fSavedBaseName;
         *getMyBarcodeAppPrefs() = fSavedBarcode;
         fCD.reset();
         RequestFixture::TearDown();
     }
+
+    Printeds TakenJobs() { return TakePrinted(jobs, images); }
+    std::string PicturePath(const char* name) const { return sitting + "/" + name; }
 
     void SetLines(const std::vector<tSessionPrintStruct>& lines)
     {
@@ -314,13 +371,8 @@ private:
     tBarcodeAppPrefs fSavedBarcode;
     tBaseNameStruct fSavedBaseName;
     tFlashCardWritePrefs fSavedFlash;
+    tFloppyWritePrefs fSavedFloppy;
 };
-
-Printed Package(short package, short image, short quantity = 1, std::vector<short> marked = {}, bool session = false,
-    bool usbList = false)
-{
-    return Printed { cPrint_PackageDirect, package, quantity, image, session, usbList, false, std::move(marked) };
-}
 
 // ---- The delivery loop ----------------------------------------------------------------------------
 
@@ -331,6 +383,21 @@ TEST_F(Delivery, PrintPackagesLeaveInLineOrderEachWithItsOwnMarkedImages)
     ASSERT_EQ(PathToFSSpec(fTemplates->Path() + "/Sheet", &preview.templateSpec), noErr);
     ShownImage::window = &preview;
     vorltest::WriteFileBytes(fTemplates->Path() + "/Kept", { 1 });
+    // Canvas 2 prints the marked pictures, two to a page: the first two
+    // packages print it.
+    WriteSheetTemplate(fTemplates->Path() + "/Pair", 2);
+    tNewCanvasSizesVersion14 marked = canvas;
+    marked.templateInfo.templateMode1 = 2;
+    marked.templateInfo.minNumOfMarkedRequired = 1;
+    LinkTemplate(marked, "Pair");
+    const tNewCanvasSizesVersion14 savedSecond = getThePrinterCanvas(kSony)[1];
+    getThePrinterCanvas(kSony)[1] = marked;
+    for (const short package : { kPrintA, kPrintB }) {
+        tPrintPackage record {};
+        ASSERT_TRUE(GetPackage(package, &record));
+        record.items[0].canvasNumber = 2;
+        ASSERT_TRUE(writePackage(&record, package, false));
+    }
     Mark({ 1, 3 });
     const char entry[] = "someone@example.test";
     handler.SetEmailEntryBuffer(entry, sizeof entry);
@@ -341,9 +408,10 @@ TEST_F(Delivery, PrintPackagesLeaveInLineOrderEachWithItsOwnMarkedImages)
     window->SimplePrintWithoutTillwo();
     // The first line prints with the marks of the sitting; a line ordered
     // with marked images prints with exactly those; after each, none.
-    EXPECT_EQ(gPrinted,
-        (std::vector<Printed> {
-            Package(kPrintA, 2, 1, { 1, 3 }), Package(kPrintB, 3, 2, { 2, 5 }), Package(kPrintC, 4, 3) }));
+    EXPECT_EQ(TakenJobs(),
+        (Printeds { { { "IMG_0001.JPG", "IMG_0003.JPG" }, "Portrait", 1 },
+            { { "IMG_0002.JPG", "IMG_0005.JPG" }, "Wallets", 4 }, { { "IMG_0004.JPG" }, "Poster", 9 } }));
+    getThePrinterCanvas(kSony)[1] = savedSecond;
     EXPECT_EQ(window->fItemCount, 0);
     EXPECT_EQ(window->GetGrid()->GetNumberOfRows(), 0);
     EXPECT_TRUE(MarkedImages().empty());
@@ -357,8 +425,6 @@ TEST_F(Delivery, PrintPackagesLeaveInLineOrderEachWithItsOwnMarkedImages)
 
 TEST_F(Delivery, ThreePrintPackagesWriteThreeJobsInLineOrder)
 {
-    SetPrintRequestSpyForTesting(nullptr);
-    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     SetLines({ Line(kPrintA, 2), Line(kPrintB, 3), Line(kPrintC, 4) });
     window->SimplePrintWithoutTillwo();
     const std::vector<std::string> written = Names(jobs);
@@ -384,8 +450,6 @@ protected:
     void SetUp() override
     {
         Delivery::SetUp();
-        SetPrintRequestSpyForTesting(nullptr);
-        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     }
     // The jobs written so far (picture, copies each), read back and removed.
     std::vector<std::pair<std::string, int>> TakeJobs()
@@ -448,6 +512,29 @@ TEST_F(ThroughTheHandler, WithoutATillCheckOutSaysSoAndTheSwitchPrintsTheOrderHe
     EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
     EXPECT_EQ(window->fItemCount, 0);
     EXPECT_EQ(Messages().size(), 1u);
+}
+
+// While session printing is on, a package print becomes a line of the
+// checkout and prints nothing; with it off, the print is made and no line
+// is added.
+TEST_F(ThroughTheHandler, APackagePrintIsALineOnlyWhileSessionPrintingIsOn)
+{
+    setSessionPrintCollector(&SessionPrintTakePackage);
+    window->Open();
+    for (const bool session : { true, false }) {
+        SCOPED_TRACE(session);
+        gSessionPrinting = session;
+        const short lines = window->fItemCount;
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(kPrintB);
+        request.SetImageNumberToPrint(4);
+        EXPECT_EQ(request.Print(), 0);
+        EXPECT_EQ(TakeJobs(), (session ? Jobs {} : Jobs { { "IMG_0004.JPG", 2 } }));
+        EXPECT_EQ(window->fItemCount, session ? lines + 1 : lines);
+    }
+    setSessionPrintCollector(nullptr);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveTheSitting)
@@ -542,37 +629,46 @@ TEST_F(ThroughTheHandler, ANettedOrderBurnsOneDiscForAllItsDiscLines)
     EXPECT_TRUE(Messages().empty());
 }
 
+// The stick is written once per order: one USB line hands its own file on;
+// several are collected and handed on together, also when a later line
+// fails, and the next order starts without the folder list.
 TEST_F(Delivery, USBLinesCollectIntoOneContentsFolderOnlyWhenThereAreSeveral)
 {
     getMyFlashCardWritePrefs()->useFlashCardWriter = 1;
     struct Case {
         std::vector<short> packages;
-        bool collected;
-        int failAt;
+        int failAt; // the line whose picture cannot be read; 0: none
+        Printeds printed;
+        std::vector<std::string> handedOn; // the files the stick's writer is given
+        short left;
     };
     const Case cases[] = {
-        { { kUSB, kPrintA }, false, 0 },
-        { { kUSB, kUSB2 }, true, 0 },
-        // A failed line: what was collected goes to the stick all the same,
-        // and the next order starts without the folder list.
-        { { kUSB, kUSB2 }, true, 1 },
+        { { kUSB, kPrintA }, 0, { { { "IMG_0003.JPG" }, "Portrait", 1 } }, { "Print.JPG" }, 0 },
+        { { kUSB, kUSB2 }, 0, { { { "IMG_0003.JPG" }, "Print and USB", 1 } }, { "Print copy.JPG", "Print.JPG" }, 0 },
+        { { kUSB, kUSB2 }, 2, {}, { "Print.JPG" }, 1 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failAt * 10 + c.collected);
+        SCOPED_TRACE(c.packages[1] * 10 + c.failAt);
+        fs::remove_all(fCD->misc + "/Flash Card Folder \xC6\x92");
         vorltest::CompanionPeer writer;
-        gPrinted.clear();
-        gFailAt = c.failAt;
         SetLines({ Line(c.packages[0], 2), Line(c.packages[1], 3) });
-        window->SimplePrintWithoutTillwo();
-        std::vector<Printed> expected { Package(c.packages[0], 2, 1, {}, c.collected, c.collected),
-            Package(c.packages[1], 3, 1, {}, c.collected, c.collected) };
-        if (c.failAt)
-            expected.resize(std::size_t(c.failAt));
-        EXPECT_EQ(gPrinted, expected);
+        {
+            std::optional<UnreadablePicture> failing;
+            if (c.failAt)
+                failing.emplace(PicturePath("IMG_0003.JPG"));
+            window->SimplePrintWithoutTillwo();
+        }
+        EXPECT_EQ(TakenJobs(), c.printed);
         Settle();
-        EXPECT_EQ(Heard(writer, "VorlFlashDriveNotification").size(), c.collected ? 1u : 0u);
+        const auto heard = Heard(writer, "VorlFlashDriveNotification");
+        ASSERT_EQ(heard.size(), 1u);
+        std::vector<std::string> handedOn;
+        const PlistValue& items = heard[0].userInfo.value("sourceItem");
+        for (std::size_t i = 0; i < items.count(); ++i)
+            handedOn.push_back(fs::path(items.at(i).toString().toStdString()).filename().string());
+        EXPECT_EQ(handedOn, c.handedOn);
         EXPECT_EQ(gUSBContentsFoldersList, nullptr);
-        EXPECT_EQ(window->fItemCount, c.failAt ? 2 : 0);
+        EXPECT_EQ(window->fItemCount, c.left);
     }
 }
 
@@ -591,12 +687,11 @@ TEST_F(Delivery, AVideoOrderHandsTheSittingsMovieOnOnceAfterTheLastLine)
         if (c.still)
             AddImage(c.still);
         vorltest::CompanionPeer companion;
-        gPrinted.clear();
         const std::size_t messages = Messages().size();
         SetLines({ Line(kMovie, 1), Line(kPrintA, 2) });
         window->SimplePrintWithoutTillwo();
-        EXPECT_EQ(gPrinted,
-            (std::vector<Printed> { Package(kMovie, 1, 1, {}, true, true), Package(kPrintA, 2, 1, {}, true, true) }));
+        EXPECT_EQ(TakenJobs(),
+            (Printeds { { { "IMG_0001.JPG" }, "Movie Pack", 1 }, { { "IMG_0002.JPG" }, "Portrait", 1 } }));
         EXPECT_EQ(window->fItemCount, 0);
         Settle();
         const auto videos = Heard(companion, "VorlVideoAppNotification");
@@ -614,24 +709,36 @@ TEST_F(Delivery, AVideoOrderHandsTheSittingsMovieOnOnceAfterTheLastLine)
 
 TEST_F(Delivery, TheCDIsBurntOnceAfterTheLastLineAndNotWhenItsOwnLineFailed)
 {
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    getMyCDWritePrefs()->items[1].nameType = 3;
     vorltest::CompanionAppPeers peers;
     peers.Install("Vorl-RaroRare");
     struct Case {
         int failAt;
         std::vector<std::pair<short, long>> left;
         std::size_t burnt;
+        Printeds printed;
+        std::vector<std::string> staged; // the disc's folder afterwards
     };
-    const Case cases[] = { { 2, { { kCDPack, 3 }, { kPrintC, 4 } }, 0 }, { 0, {}, 1 } };
+    const Case cases[] = {
+        { 2, { { kCDPack, 3 }, { kPrintC, 4 } }, 0, { { { "IMG_0002.JPG" }, "Portrait", 1 } }, { "notes.txt" } },
+        { 0, {}, 1, { { { "IMG_0002.JPG" }, "Portrait", 1 }, { { "IMG_0004.JPG" }, "Poster", 3 } },
+            { "IMG_0003_1.JPG", "notes.txt" } },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failAt);
         fs::create_directories(fCD->Staging());
         vorltest::WriteFileBytes(fCD->Staging() + "/old.jpg", { 1 });
         vorltest::WriteFileBytes(fCD->Staging() + "/notes.txt", { 2 });
-        gPrinted.clear();
-        gFailAt = c.failAt;
         SetLines({ Line(kPrintA, 2), Line(kCDPack, 3), Line(kPrintC, 4) });
-        window->SimplePrintWithoutTillwo();
-        EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), std::vector<std::string> { "notes.txt" });
+        {
+            std::optional<UnreadablePicture> failing;
+            if (c.failAt)
+                failing.emplace(PicturePath("IMG_0003.JPG"));
+            window->SimplePrintWithoutTillwo();
+        }
+        EXPECT_EQ(TakenJobs(), c.printed);
+        EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), c.staged);
         EXPECT_EQ(LinesLeft(), c.left);
         EXPECT_EQ(window->fItemCount, short(c.left.size()));
         EXPECT_EQ(window->GetGrid()->GetNumberOfRows(), short(c.left.size()));
@@ -655,18 +762,17 @@ TEST_F(Delivery, ANegativeQuantityOfTheTillPrintsCanvasByCanvasOnlyWithTheNewMet
                                "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t";
     struct Case {
         bool newMethod;
-        std::vector<Printed> printed;
+        Printeds printed;
     };
     const Case cases[] = {
         // The returned portrait cancels its print; the wallets print as one canvas.
-        { true, { Printed { cPrint_CanvasDirect, kSony, 4, 3, false, false, false, {} } } },
+        { true, { { { "IMG_0003.JPG" }, "", 4 } } },
         // The returned line is passed over; the others print as packages.
-        { false, { Package(kPrintA, 2), Package(kPrintB, 3, 2) } },
+        { false, { { { "IMG_0002.JPG" }, "Portrait", 1 }, { { "IMG_0003.JPG" }, "Wallets", 4 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newMethod);
         getMyBarcodeAppPrefs()->useNewPOSNegativeQtyMethod = c.newMethod;
-        gPrinted.clear();
         SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
         const std::string list = "111,Portrait,IMG_0002.JPG,1,10.00,10.00~111,Portrait,IMG_0002.JPG,-1,10.00,-10.00~"
                                  "222,Wallets,IMG_0003.JPG,2,5.00,10.00~";
@@ -676,7 +782,7 @@ TEST_F(Delivery, ANegativeQuantityOfTheTillPrintsCanvasByCanvasOnlyWithTheNewMet
         vorltest::WriteFileBytes(reply, std::vector<unsigned char>(bytes.begin(), bytes.end()));
         vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
         window->SendAllJobsToSpooler();
-        EXPECT_EQ(gPrinted, c.printed);
+        EXPECT_EQ(TakenJobs(), c.printed);
         EXPECT_EQ(window->fItemCount, 0);
     }
 }
@@ -690,7 +796,7 @@ TEST_F(Delivery, TheFirstMarkedImageNamesTheGroup)
     SetLines({ Line(kPrintA, 2) });
     window->SimplePrintWithoutTillwo();
     EXPECT_EQ(std::string(handler.GetGroupCode().Bytes()), "A1B2C3");
-    ASSERT_EQ(gPrinted.size(), 1u);
+    EXPECT_EQ(TakenJobs(), (Printeds { { { "IMG_0002.JPG" }, "Portrait", 1 } }));
 
     // No marked image: the group code is empty.
     SetLines({ Line(kPrintA, 2) });
@@ -743,7 +849,7 @@ TEST_F(Delivery, TheEmailButtonNeedsAnImageAndWithGroupNamingAMarkedOne)
             EXPECT_EQ(heard.userInfo.value("customerIDNumber").toString().toStdString(), c.customer);
         }
     }
-    EXPECT_TRUE(gPrinted.empty());
+    EXPECT_TRUE(Names(jobs).empty());
 }
 
 // ---- Checking out -------------------------------------------------------------------------------------
@@ -754,7 +860,10 @@ public:
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent*) override
     {
         auto* view = dynamic_cast<TView*>(source);
-        events.push_back({ eventNumber, view ? view->GetIdentifier() : 0, gPrinted.size() });
+        events.push_back({ eventNumber, view ? view->GetIdentifier() : 0, Names(jobsFolder).size() });
+        // Done ends the key edit: the tool goes away.
+        if (view && view->GetIdentifier() == MakeOSType("done"))
+            Show(false, false);
     }
     struct Event {
         EventNumber number;
@@ -763,6 +872,7 @@ public:
         bool operator==(const Event&) const = default;
     };
     std::vector<Event> events;
+    std::string jobsFolder;
 };
 
 TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForTheNextCustomer)
@@ -772,6 +882,7 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
     auto* done = new TButton;
     done->SetIdentifier(MakeOSType("done"));
     tool->AddSubView(done);
+    tool->jobsFolder = jobs;
     tool->Open();
     getMyBarcodeAppPrefs()->skipTillwo = 1;
     TView* checkOut = window->FindSubView(MakeOSType("prnt"));
@@ -784,8 +895,8 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
     const Case cases[] = { { 2, 0, 2 }, { 1, 2, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        gPrinted.clear();
         tool->events.clear();
+        tool->Show(true, false);
         gSessionPrinting = true;
         handler.SetEmail(CStr255_AC("someone@example.test"));
         SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
@@ -794,9 +905,9 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
         ASSERT_FALSE(Questions().empty());
         EXPECT_EQ(Questions().back(), kDeliverWithoutTillAlert);
         EXPECT_EQ(tool->events, (std::vector<ToolWindow::Event> { { 3, MakeOSType("done"), 0 } }));
-        ASSERT_EQ(gPrinted.size(), c.printed);
-        for (const Printed& p : gPrinted)
-            EXPECT_FALSE(p.sessionPrinting);
+        // Session printing is off while the order prints: each line is
+        // printed, not made a line again.
+        EXPECT_EQ(TakenJobs().size(), c.printed);
         EXPECT_EQ(window->fItemCount, c.left);
         EXPECT_TRUE(gSessionPrinting);
         EXPECT_TRUE(handler.GetEmail().IsEmpty());
@@ -819,7 +930,7 @@ TEST_F(Delivery, AnEmailLineGoesToTheEmailCompanionAndOtherwiseTheOrderGoesToThe
         const std::size_t before = Heard(companion, "vorlEmailerNotification").size();
         SetLines({ Line(kPrintA, 2), Line(kEmail, 3) });
         window->DoEvent(3, checkOut, nullptr);
-        EXPECT_TRUE(gPrinted.empty());
+        EXPECT_TRUE(Names(jobs).empty());
         EXPECT_EQ(window->fItemCount, 2);
         if (emailApps) {
             ASSERT_TRUE(
@@ -921,7 +1032,6 @@ TEST_F(Delivery, TheBrowserApplicationIsOpenedWithTheCustomerID)
 
 TEST_F(Delivery, AnEmptyEmailPackageOpensTheBrowserOrHandsTheImageToTheCompanion)
 {
-    SetPrintRequestSpyForTesting(nullptr);
     vorltest::CompanionPeer companion;
     setEmailHandOffServices({ &ComposedPage, &CustomerWebPage });
     ShownImage preview;
@@ -951,8 +1061,6 @@ TEST_F(Delivery, AnEmptyEmailPackageOpensTheBrowserOrHandsTheImageToTheCompanion
 
 TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
 {
-    SetPrintRequestSpyForTesting(nullptr);
-    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     vorltest::CompanionPeer companion;
     WriteHelper(2, { "Portrait" });
     TGeneralPrintHandler request;
@@ -969,7 +1077,8 @@ TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
 // ---- The till releases the order ----------------------------------------------------------------------
 
 // The till's sitting: two pictures, and the packages its reply names.
-void TillSitting(imagelisttest::NamedImagesHandler& handler)
+template <class Handler>
+void TillSitting(Handler& handler)
 {
     const std::string sitting = vorltest::TestRoot() + "/Sitting";
     fs::create_directories(sitting);
@@ -1016,21 +1125,17 @@ bool SendRelease(vorltest::CompanionPeer& till)
 }
 
 // The application running, the till on the bus, its sitting and a
-// checkout window whose prints are recorded.
-class CheckoutRelease : public ::testing::Test {
+// checkout window whose prints go to the spooler folder.
+class CheckoutRelease : public RequestFixture {
 protected:
     void SetUp() override
     {
         app = vorltest::StartApplication(1000);
-        alerts = std::make_unique<vorltest::RecordingAlertPresenter>();
+        RequestFixture::SetUp();
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
         till = std::make_unique<vorltest::CompanionPeer>("TillwoX");
         ASSERT_TRUE(till->OwnsName());
-        handler = std::make_unique<imagelisttest::NamedImagesHandler>();
-        scope = std::make_unique<imagelisttest::CurrentHandlerScope>(*handler);
-        TillSitting(*handler);
-        gPrinted.clear();
-        gFailAt = 0;
-        SetPrintRequestSpyForTesting(&RecordRequest);
+        TillSitting(handler);
         window.reset(dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
         ASSERT_TRUE(window);
     }
@@ -1040,29 +1145,27 @@ protected:
         while (TAuthorizationWindow* left = FindAuthorizationWindow())
             left->Close();
         window.reset();
-        SetPrintRequestSpyForTesting(nullptr);
-        scope.reset();
-        handler.reset();
         till.reset();
-        alerts.reset();
+        RequestFixture::TearDown();
         vorltest::StopApplication(app);
     }
     bool Release() { return SendRelease(*till); }
+    Printeds TakenJobs() { return TakePrinted(jobs, images); }
 
     std::unique_ptr<TVorl2000Application> app;
-    std::unique_ptr<vorltest::RecordingAlertPresenter> alerts;
     std::unique_ptr<vorltest::CompanionPeer> till;
-    std::unique_ptr<imagelisttest::NamedImagesHandler> handler;
-    std::unique_ptr<imagelisttest::CurrentHandlerScope> scope;
     std::unique_ptr<TSessionPrintWindow> window;
 };
+
+// The till's reply as printed: Wallets x 3 on its second picture.
+const Printeds kTillsReply { { { "1234_0002.jpg" }, "Wallets", 3 } };
 
 TEST_F(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
 {
     ASSERT_TRUE(HandOver(*window));
     vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
     ASSERT_TRUE(Release());
-    EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
+    EXPECT_EQ(TakenJobs(), kTillsReply);
     EXPECT_EQ(window->fItemCount, 0);
     EXPECT_TRUE(vorltest::PumpUntil([] {
         gApplication->RunPostedCommands();
@@ -1091,7 +1194,6 @@ TEST_F(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
     for (Arrival arrival :
          { Arrival::operatorThenTill, Arrival::tillThenOperator, Arrival::tillThenTill, Arrival::tillAfterCancel }) {
         SCOPED_TRACE(int(arrival));
-        gPrinted.clear();
         ASSERT_TRUE(HandOver(*window));
         int posed = 0;
         SetModalResponder([&](TWindow*) {
@@ -1119,7 +1221,7 @@ TEST_F(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
         }
         SetModalResponder(nullptr);
         const bool cancelled = arrival == Arrival::tillAfterCancel;
-        EXPECT_EQ(gPrinted, cancelled ? std::vector<Printed> {} : std::vector<Printed> { Package(kPrintB, 2, 3) });
+        EXPECT_EQ(TakenJobs(), cancelled ? Printeds {} : kTillsReply);
         EXPECT_EQ(posed, cancelled ? 0 : 1);
         EXPECT_TRUE(vorltest::PumpUntil([] {
             gApplication->RunPostedCommands();
@@ -1127,7 +1229,7 @@ TEST_F(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
         }));
         // A release after the window closed finds no order to deliver.
         ASSERT_TRUE(Release());
-        EXPECT_EQ(gPrinted.size(), cancelled ? 0u : 1u);
+        EXPECT_TRUE(Names(jobs).empty());
     }
 }
 

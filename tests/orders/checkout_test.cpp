@@ -96,17 +96,6 @@ void WritePos(const PlistValue& dictionary)
     ASSERT_TRUE(dictionary.WriteFile(PosPath()));
 }
 
-struct SpiedPrint {
-    short kind, printerType, quantity, image;
-};
-std::vector<SpiedPrint> gSpied;
-short Spy(TGeneralPrintHandler& request)
-{
-    gSpied.push_back({ request.WhatIsBeingPrinted(), request.GetPrinterTypeToPrint(), request.GetCanvasQuantity(),
-                       request.GetImageNumberToPrint2() });
-    return 0;
-}
-
 // The sitting's images, each with a small coloured thumbnail.
 class ThumbnailHandler : public imagelisttest::NamedImagesHandler {
 public:
@@ -165,7 +154,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SetPrintRequestSpyForTesting(nullptr);
         setSessionPrintCollector(nullptr);
         gSessionPrinting = false;
         setBravoluxVariables(false, 0);
@@ -234,18 +222,9 @@ TEST_F(Checkout, PackagePrintsBecomeLinesWhileSessionPrintingIsOn)
     window->DoEvent(3, toggle, nullptr);
     EXPECT_FALSE(gSessionPrinting);
     EXPECT_EQ(Text(window.get(), "nwod"), "Enable Session");
-    // Session printing off: the print request goes on to print.
-    SetPrintRequestSpyForTesting(&Spy);
-    gSpied.clear();
-    TGeneralPrintHandler request;
-    request.PrintWhat(cPrint_Package, true, false);
-    request.SetPackageNumberToPrint(kPortrait);
-    request.Print();
-    EXPECT_EQ(gSpied.size(), 1u);
-    EXPECT_EQ(window->GetItemCount(), 3);
-
+    // Session printing off, a package print is printed for real and
+    // makes no line: checkout_delivery_test.cpp reads its job back.
     // With the checkout window closed, a package print opens it again.
-    SetPrintRequestSpyForTesting(nullptr);
     gSessionPrinting = true;
     window.reset();
     TGeneralPrintHandler again;

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,45 +36,77 @@ using namespace jobtest;
 
 namespace {
 
-// What one print request carried when it ran.
+// A job read back from the spooler folder: the pictures of its image places
+// (the order folder's files their copies were made of), its package, how
+// many prints, and the crop its first image's description carries.
 struct Printed {
-    short kind { 0 }, package { 0 }, quantity { 0 }, image { 0 };
-    bool quantityAsked { false };
-    std::string customerID;
-    std::vector<std::string> images;
-    bool crop { false };
-    NSRect rect {};
-    // What an image object writes into its description meanwhile.
-    SInt16 descFlag { 0 };
-    float descRect[4] {};
-    SInt16 customerOrderMode { -1 }, startupMode { -1 };
+    std::vector<std::string> pictures;
+    std::string package;
+    int copies { 0 };
+    SInt16 cropFlag { 0 };
+    std::array<float, 4> crop {};
+    bool operator==(const Printed&) const = default;
 };
-
-std::vector<Printed> gPrinted;
-
-short RecordPrint(TGeneralPrintHandler& request)
+void PrintTo(const Printed& job, std::ostream* out)
 {
-    Printed p;
-    p.kind = request.WhatIsBeingPrinted();
-    p.package = request.GetPackageToPrint();
-    p.quantity = request.getMyPackageQty();
-    p.image = request.GetImageNumberToPrint2();
-    p.quantityAsked = request.IsQuantityAsked();
-    p.customerID = request.GetCustomerID().ToUtf8();
-    if (TVORLFileHandler* handler = getCurrentInputHandler())
-        for (long i = 1; i <= handler->GetFileList()->GetSize(); ++i)
-            p.images.push_back(handler->GetFileList()->GetImage(i)->GetFileName().ToUtf8());
-    p.crop = isNewSourceRectangleMethod(&p.rect);
-    TImageObject* box = TImageObject::New(CLongRect_AC(0, 0, 100 << 16, 100 << 16));
-    CImageDesc desc;
-    box->Get(&desc);
-    delete box;
-    p.descFlag = desc.sourceRectFlag;
-    std::copy(std::begin(desc.sourceRect), std::end(desc.sourceRect), p.descRect);
-    p.customerOrderMode = getMyInputPrefs()->enableCustomerOrderMode;
-    p.startupMode = getMyPreviewPrefs()->startupMode;
-    gPrinted.push_back(p);
-    return 0;
+    for (const std::string& picture : job.pictures)
+        *out << picture << " ";
+    *out << job.package << " x" << job.copies << " crop " << job.cropFlag << " {" << job.crop[0] << ", " << job.crop[1]
+         << ", " << job.crop[2] << ", " << job.crop[3] << "}";
+}
+
+// The jobs written so far, in the order written, known by the folder
+// `pictures` holds; the jobs and their copies are taken away.
+std::vector<Printed> TakeJobs(const std::string& jobs, const std::string& images, const std::string& pictures)
+{
+    const auto be16 = [](const std::vector<uint8_t>& b, std::size_t at) { return int16_t((b[at] << 8) | b[at + 1]); };
+    const auto beFloat = [](const std::vector<uint8_t>& b, std::size_t at) {
+        const uint32_t bits = (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    std::vector<std::string> names = Names(jobs);
+    std::stable_sort(names.begin(), names.end(), [&jobs](const std::string& a, const std::string& b) {
+        return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+    });
+    std::vector<Printed> read;
+    for (const std::string& name : names) {
+        const vorltest::JobFileContents job
+            = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
+        EXPECT_TRUE(job.ok) << name << ": " << job.error;
+        Printed printed;
+        printed.package = job.packageName;
+        printed.copies = job.printQuantity;
+        for (const vorltest::JobImagePlace& place : job.imagePlaces) {
+            const std::vector<unsigned char> copy = vorltest::ReadFileBytes(images + "/" + place.fileName);
+            std::string picture = "? " + place.fileName;
+            for (const std::string& file : Names(pictures))
+                if (vorltest::ReadFileBytes(pictures + "/" + file) == copy)
+                    picture = file;
+            printed.pictures.push_back(picture);
+            fs::remove(images + "/" + place.fileName);
+        }
+        for (const vorltest::JobObjectRecord& object : job.objects)
+            if (object.tag == kImageObjectTag && object.descriptor.size() == sizeof(CImageDesc)) {
+                printed.cropFlag = be16(object.descriptor, 342);
+                for (std::size_t i = 0; i < 4; ++i)
+                    printed.crop[i] = beFloat(object.descriptor, 344 + 4 * i);
+                break;
+            }
+        read.push_back(printed);
+        fs::remove(jobs + "/" + name);
+    }
+    return read;
+}
+
+// The folder's own files, each of bytes of its own.
+void WriteOrderImages(const std::string& folder, const std::vector<const char*>& names)
+{
+    fs::create_directories(folder);
+    unsigned char fill = 1;
+    for (const char* name : names)
+        vorltest::WriteFileBytes(folder + "/" + name, std::vector<unsigned char>(300, fill++));
 }
 
 PlistValue Strings(const std::vector<QString>& items)
@@ -106,7 +140,7 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        gPrinted.clear();
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
         StorePackage(1, { { 9, 1, 1, {} } }, "Portrait", "12345");
         StorePackage(2, { { 9, 1, 1, {} } }, "USB Set", "777");
         tPrintPackage usb {};
@@ -115,16 +149,12 @@ protected:
         ASSERT_TRUE(writePackage(&usb, 2, false));
 
         order = vorltest::TestRoot() + "/Till Order";
-        fs::create_directories(order);
-        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg", "a.jpg", "b.jpg", "c.jpg" })
-            vorltest::WriteFileBytes(order + "/" + name, std::vector<unsigned char>(300, 7));
+        WriteOrderImages(order, { "1234_0001.jpg", "1234_0002.jpg", "a.jpg", "b.jpg", "c.jpg" });
         fSavedOrderMode = getMyInputPrefs()->enableCustomerOrderMode;
         fSavedStartupMode = getMyPreviewPrefs()->startupMode;
-        SetPrintRequestSpyForTesting(RecordPrint);
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         setIsNewSourceRectangleMethod(false, NSRect {});
         getMyInputPrefs()->enableCustomerOrderMode = fSavedOrderMode;
         getMyPreviewPrefs()->startupMode = fSavedStartupMode;
@@ -132,6 +162,7 @@ protected:
     }
 
     std::string Image(const char* name) const { return order + "/" + name; }
+    std::vector<Printed> Jobs() { return TakeJobs(jobs, images, order); }
     static PlistValue Path(const std::string& path) { return PlistValue(QString::fromStdString(path)); }
 
     // Writes the order and runs it.
@@ -189,22 +220,10 @@ TEST_F(MidwayOrder, EachEntryPrintsOnImagesOfItsOwnAndTheSittingComesBack)
     const PlistValue read = Run(packages, PlistValue(), Strings({ "Ann", "Lee" }));
     EXPECT_TRUE(read.isDictionary());
 
-    ASSERT_EQ(gPrinted.size(), 1u);
-    const Printed& p = gPrinted[0];
-    EXPECT_EQ(p.kind, cPrint_PackageDirect);
-    EXPECT_EQ(p.package, 1);
-    EXPECT_EQ(p.quantity, 2);
-    EXPECT_TRUE(p.quantityAsked);
-    EXPECT_EQ(p.image, 1);
-    EXPECT_EQ(p.customerID, "C77");
-    EXPECT_EQ(p.images, std::vector<std::string> { "1234_0001.jpg" });
-    // No ticket: the crop state is on with a zero rectangle while it prints.
-    EXPECT_TRUE(p.crop);
-    EXPECT_EQ(p.rect.size.width, 0.0f);
-    EXPECT_EQ(p.descFlag, 1);
-    EXPECT_EQ(p.descRect[2], 0.0f);
-    EXPECT_EQ(p.customerOrderMode, 0);
-    EXPECT_EQ(p.startupMode, 4);
+    // One job: the order's own image, the entry's package and quantity; no
+    // ticket: the crop is on with a zero rectangle.
+    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "1234_0001.jpg" }, "Portrait", 2, 1, {} } }));
+    EXPECT_TRUE(Questions().empty()) << "no quantity is asked";
 
     // Afterwards: the crop state off, the sitting's list as it was, the
     // operator's preferences back and the order's texts stored.
@@ -243,8 +262,7 @@ TEST_F(MidwayOrder, EntriesOfTheWrongShapeAreSkippedAndTwentyTextsAreKept)
         texts.push_back(QStringLiteral("T%1").arg(i));
     Run(packages, PlistValue(), Strings(texts));
 
-    ASSERT_EQ(gPrinted.size(), 1u);
-    EXPECT_EQ(gPrinted[0].images, std::vector<std::string> { "b.jpg" });
+    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "b.jpg" }, "Portrait", 1, 1, {} } }));
     for (short n = 1; n <= kPredefinedStringCount; ++n)
         EXPECT_EQ(PredefinedText(n), "T" + std::to_string(n));
 
@@ -252,7 +270,7 @@ TEST_F(MidwayOrder, EntriesOfTheWrongShapeAreSkippedAndTwentyTextsAreKept)
     EXPECT_TRUE(getDictionary((order + "/missing.plist").c_str()).isNull());
     EXPECT_TRUE(getDictionary(longPath.c_str()).isNull());
     EXPECT_TRUE(getDictionary(nullptr).isNull());
-    EXPECT_EQ(gPrinted.size(), 1u);
+    EXPECT_TRUE(Names(jobs).empty());
 }
 
 TEST_F(MidwayOrder, AFlashCardPackagePrintsOnceForAllTheListedImages)
@@ -262,14 +280,15 @@ TEST_F(MidwayOrder, AFlashCardPackagePrintsOnceForAllTheListedImages)
     const PlistValue images = Strings({ QString::fromStdString(Image("a.jpg")), QString::fromStdString(Image("gone.jpg")),
                                         QString::fromStdString(Image("b.jpg")), QString::fromStdString(Image("c.jpg")) });
     Run(packages, images);
-    ASSERT_EQ(gPrinted.size(), 1u);
-    EXPECT_EQ(gPrinted[0].package, 2);
-    EXPECT_EQ(gPrinted[0].images, (std::vector<std::string> { "a.jpg", "b.jpg", "c.jpg" }));
+    // The package prints once, on the first of the listed images (not the
+    // entry's own).
+    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "a.jpg" }, "USB Set", 1, 1, {} } }));
 
     // Without the list there is no image: nothing prints and nothing is logged.
-    gPrinted.clear();
+    const std::vector<std::string> logged = LogLines();
     Run(packages);
-    EXPECT_TRUE(gPrinted.empty());
+    EXPECT_TRUE(Names(jobs).empty());
+    EXPECT_EQ(LogLines(), logged);
 }
 
 TEST_F(MidwayOrder, TheTicketsCropGoesIntoThePrintedImagesDescription)
@@ -288,17 +307,15 @@ TEST_F(MidwayOrder, TheTicketsCropGoesIntoThePrintedImagesDescription)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        gPrinted.clear();
         WriteTicket("1234_0001.ticket", c.crops);
         PlistValue packages = PlistValue::Array();
         packages.append(Entry(Path(Image("1234_0001.jpg")), PlistValue(QStringLiteral("12345")), PlistValue::Integer(1)));
         Run(packages);
-        ASSERT_EQ(gPrinted.size(), 1u);
-        const Printed& p = gPrinted[0];
-        EXPECT_EQ(p.crop, c.crop);
-        EXPECT_EQ(p.descFlag, c.crop ? 1 : 0);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(p.descRect[i], c.rect[i]) << i;
+        const std::vector<Printed> printed = Jobs();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].cropFlag, c.crop ? 1 : 0);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(printed[0].crop[i], c.rect[i]) << i;
         EXPECT_FALSE(isNewSourceRectangleMethod(nullptr));
     }
 }
@@ -308,8 +325,6 @@ TEST_F(MidwayOrder, TheTicketsCropGoesIntoThePrintedImagesDescription)
 // preferences ask for one. The jobs stay in the test's folder.
 TEST_F(MidwayOrder, TheJobOfAMidwayOrderCarriesTheTicketsCrop)
 {
-    SetPrintRequestSpyForTesting(nullptr);
-    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     getMyPrintingPrefs()->showQuantityDialog = 1;
     vorltest::ModalResponderScope modal(MakeOSType("canc"));
     WriteTicket("1234_0001.ticket", { { "5x7", "{{10, 20}, {300, 400}}" }, { "6x8", "{{1, 2}, {3, 4}}" } });
@@ -317,29 +332,7 @@ TEST_F(MidwayOrder, TheJobOfAMidwayOrderCarriesTheTicketsCrop)
     packages.append(Entry(Path(Image("1234_0001.jpg")), PlistValue(QStringLiteral("12345")), PlistValue::Integer(2)));
     Run(packages);
 
-    const std::vector<std::string> written = Names(jobs);
-    ASSERT_EQ(written.size(), 1u);
-    const vorltest::JobFileContents job = ReadJob(written[0], 9);
-    ASSERT_TRUE(job.ok) << job.error;
-    const auto be16 = [](const std::vector<uint8_t>& b, std::size_t at) { return int16_t((b[at] << 8) | b[at + 1]); };
-    const auto beFloat = [](const std::vector<uint8_t>& b, std::size_t at) {
-        const uint32_t bits = (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    };
-    int images = 0;
-    for (const vorltest::JobObjectRecord& object : job.objects) {
-        if (object.tag != kImageObjectTag)
-            continue;
-        ++images;
-        ASSERT_EQ(object.descriptor.size(), sizeof(CImageDesc));
-        EXPECT_EQ(be16(object.descriptor, 342), 1);
-        const float expected[4] { 10, 20, 300, 400 };
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(beFloat(object.descriptor, 344 + 4 * std::size_t(i)), expected[i]) << i;
-    }
-    EXPECT_EQ(images, 1);
+    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "1234_0001.jpg" }, "Portrait", 2, 1, { 10, 20, 300, 400 } } }));
     EXPECT_TRUE(Questions().empty());
     EXPECT_FALSE(isNewSourceRectangleMethod(nullptr));
 }
@@ -372,15 +365,11 @@ class MidwayOrderFromTheTill : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gPrinted.clear();
         fApp = vorltest::StartApplication(1000);
         fSales = std::make_unique<vorltest::CompanionPeer>("Vorl-SalesStation");
-        SetPrintRequestSpyForTesting(RecordPrint);
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
-        setIsNewSourceRectangleMethod(false, NSRect {});
         fSales.reset();
         vorltest::StopApplication(fApp);
     }
@@ -389,20 +378,32 @@ protected:
     std::unique_ptr<TVorl2000Application> fApp;
 };
 
-TEST_F(MidwayOrderFromTheTill, TheTillsCommandRunsTheOrderAndNoOtherSendersDoes)
+// The running application takes the till's command from the bus.
+class MidwayOrderOnTheBus : public MidwayOrder {
+protected:
+    void SetUp() override
+    {
+        fApp = vorltest::StartApplication(1000);
+        MidwayOrder::SetUp();
+    }
+    void TearDown() override
+    {
+        MidwayOrder::TearDown();
+        vorltest::StopApplication(fApp);
+    }
+
+private:
+    std::unique_ptr<TVorl2000Application> fApp;
+};
+
+TEST_F(MidwayOrderOnTheBus, TheTillsCommandRunsTheOrderAndNoOtherSendersDoes)
 {
-    ASSERT_TRUE(getCurrentInputHandler());
-    StorePackage(1, { { 9, 1, 1, {} } }, "Portrait", "12345");
-    const std::string folder = vorltest::TestRoot() + "/Till Order";
-    fs::create_directories(folder);
-    vorltest::WriteFileBytes(folder + "/1234_0001.jpg", std::vector<unsigned char>(300, 7));
     PlistValue packages = PlistValue::Array();
-    packages.append(Entry(PlistValue(QString::fromStdString(folder + "/1234_0001.jpg")), PlistValue(QStringLiteral("12345")),
-                          PlistValue::Integer(3)));
+    packages.append(Entry(Path(Image("1234_0001.jpg")), PlistValue(QStringLiteral("12345")), PlistValue::Integer(3)));
     PlistValue dictionary = PlistValue::Dictionary();
     dictionary.insert("listOfPackages", packages);
     dictionary.insert("customerID", PlistValue(QStringLiteral("C77")));
-    const std::string path = folder + "/order.plist";
+    const std::string path = order + "/order.plist";
     ASSERT_TRUE(dictionary.WriteFile(path));
     PlistValue parameters = PlistValue::Dictionary();
     parameters.insert("----", Strings({ "TestMidwayOrder", "", QString::fromStdString(path) }));
@@ -411,15 +412,12 @@ TEST_F(MidwayOrderFromTheTill, TheTillsCommandRunsTheOrderAndNoOtherSendersDoes)
     vorltest::CompanionPeer other("Vorl-Barcode");
     ASSERT_TRUE(other.OwnsName());
     EXPECT_FALSE(other.Send("FB3a", "VORL", "till", parameters).ok);
-    EXPECT_TRUE(gPrinted.empty());
+    EXPECT_TRUE(Names(jobs).empty());
 
     vorltest::CompanionPeer till("TillwoX");
     ASSERT_TRUE(till.OwnsName());
     ASSERT_TRUE(till.Send("FB3a", "VORL", "till", parameters).ok);
-    ASSERT_EQ(gPrinted.size(), 1u);
-    EXPECT_EQ(gPrinted[0].quantity, 3);
-    EXPECT_EQ(gPrinted[0].customerID, "C77");
-    EXPECT_EQ(gPrinted[0].images, std::vector<std::string> { "1234_0001.jpg" });
+    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "1234_0001.jpg" }, "Portrait", 3, 1, {} } }));
 }
 
 TEST_F(MidwayOrderFromTheTill, TheSalesStationHearsThePackagesWithTextsAtStartUp)

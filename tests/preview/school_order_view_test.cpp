@@ -14,7 +14,6 @@
 #include "foundation/FileTestSupport.h"
 #include "prefs/PackageEntries.h"
 #include "print/JobTestSupport.h"
-#include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/ImageListTestSupport.h"
@@ -61,22 +60,6 @@ public:
     std::vector<long> commands;
 };
 
-struct SpiedRequest {
-    short kind;
-    bool background;
-    std::vector<short> quantities;
-};
-std::vector<SpiedRequest> gRequests;
-short Spy(TGeneralPrintHandler& request)
-{
-    SpiedRequest seen { request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), {} };
-    if (const tStudentOrderStruct* order = request.GetPrintOrderData())
-        for (short i = 0; i < kStudentOrderSlots; ++i)
-            seen.quantities.push_back(order[i].quantity);
-    gRequests.push_back(seen);
-    return 0;
-}
-
 std::vector<unsigned char> FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -118,13 +101,11 @@ protected:
         gCustomerFirstName = CStr255_AC();
         gCustomerLastName = CStr255_AC();
         gAppCommands.clear();
-        gRequests.clear();
         ResetSysBeepCount();
     }
     void TearDown() override
     {
         SetModalResponder(nullptr);
-        SetPrintRequestSpyForTesting(nullptr);
         InjectModifiers(0);
         if (window)
             window->Close();
@@ -306,54 +287,6 @@ TEST_F(SchoolOrderView, EndPreviewWritesTheOrderAndMarksOrderedImages)
     EXPECT_FALSE(filetest::Exists(sitting + "/1234_0004.JPG.i"));
 }
 
-// What the operator typed or cleared since the image was shown is the
-// order: written when the image is left and printed by Print Order.
-TEST_F(SchoolOrderView, TheOrderIsTakenFromTheFieldsAsTheyStand)
-{
-    TImageFileObject* image = Add("1234_0001.JPG");
-    Add("1234_0002.JPG");
-    WriteOrder("1234_0001.JPG", { 2, 0, 1 });
-    Open();
-    SetPrintRequestSpyForTesting(&Spy);
-    auto press = [&](const char (&id)[5]) {
-        auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(MakeOSType(id)));
-        ASSERT_NE(control, nullptr) << id;
-        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
-        ASSERT_NE(button, nullptr) << id;
-        button->click();
-    };
-    auto written = [&] {
-        const std::vector<unsigned char> bytes = FileBytes(sitting + "/1234_0001.JPG.i");
-        std::vector<short> quantities;
-        for (std::size_t at = 0; at + 3 < bytes.size() && quantities.size() < 3; at += 4)
-            quantities.push_back(short((bytes[at + 2] << 8) | bytes[at + 3]));
-        return quantities;
-    };
-
-    // Typed quantities are printed and written; Clear empties the order
-    // that is printed and written.
-    struct Case {
-        const char* name;
-        std::function<void()> edit;
-        std::vector<short> order;
-    };
-    const Case cases[] = {
-        { "typed", [&] { SetQuantity(2, 4); }, { 2, 4, 1 } },
-        { "cleared", [&] { press("clea"); }, { 0, 0, 0 } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        gRequests.clear();
-        view->BeginPreview(image);
-        c.edit();
-        press("prpa");
-        ASSERT_EQ(gRequests.size(), 1u);
-        EXPECT_EQ(std::vector<short>(gRequests[0].quantities.begin(), gRequests[0].quantities.begin() + 3), c.order);
-        view->EndPreview(image);
-        EXPECT_EQ(written(), c.order);
-    }
-}
-
 TEST_F(SchoolOrderView, TheCustomerLineAndTheFileNameShortenedToFit)
 {
     Open();
@@ -410,16 +343,7 @@ TEST_F(SchoolOrderView, CommandsOfTheButtonsAndKeys)
     Open();
     view->BeginPreview(image);
 
-    SetPrintRequestSpyForTesting(&Spy);
-    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
-    Click(view, MakeOSType("prpa"));
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].kind, cPrint_Order);
-    EXPECT_TRUE(gRequests[0].background);
-    ASSERT_EQ(gRequests[0].quantities.size(), size_t(kStudentOrderSlots));
-    EXPECT_EQ(gRequests[0].quantities[0], 2);
-    EXPECT_EQ(gRequests[0].quantities[2], 1);
-
+    // Print Order prints for real in school/school_order_print_test.cpp.
     Click(view, MakeOSType("clea"));
     for (short row = 1; row <= kStudentOrderSlots; ++row)
         ASSERT_EQ(Quantity(row), 0) << row;

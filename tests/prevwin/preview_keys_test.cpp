@@ -471,42 +471,58 @@ TEST_F(PreviewKeysTest, SpaceInAStartedSittingGrabsOnceAndStillReachesTheHandler
     setCurrentCameraHandler(&handler);
 }
 
-TEST_F(PreviewKeysTest, KeypadEnterPrintsTheShownOrderOutsideASittingInCustomerOrderWork)
+// The school order window beside the preview window holds two prints of
+// package 1 for the shown picture; the keypad's Enter prints that order for
+// real, read back from the job it writes.
+TEST_F(PackageKeysTest, KeypadEnterPrintsTheShownOrderOutsideASittingInCustomerOrderWork)
 {
-    static std::vector<short> printed;
-    printed.clear();
-    SetPrintRequestSpyForTesting([](TGeneralPrintHandler& request) -> short {
-        printed.push_back(request.WhatIsBeingPrinted());
-        return 0;
-    });
+    jobtest::StorePackage(1, { { kPhotoPrinter, 1, 1, {} } }, "Package 1");
     OpenForKeys(1);
+    auto* shown = dynamic_cast<TPreviewImage*>(ShownView());
+    ASSERT_NE(shown, nullptr);
+    shown->PreviewImage(handler.GetFileList()->GetImage(1), false);
     TWindow* school = NewTemplateWindow(kSchoolPhotographyViewResource, nullptr);
     ASSERT_NE(school, nullptr);
     extras.push_back(school);
     school->Open();
-    ASSERT_NE(school->FindSubView(kSchoolPhotographyViewID), nullptr);
+    auto* order = dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID));
+    ASSERT_NE(order, nullptr);
+    order->Setup();
+    auto* quantity = dynamic_cast<TNumberText*>(order->FindSubView(TSchoolPhotographyView::QuantityFieldID(1)));
+    ASSERT_TRUE(quantity && quantity->IsShown());
+    quantity->SetValue(2, true);
     window->Select();
     window->BecomeTarget();
 
     const struct {
         const char* what;
         bool customerOrders, started;
-        std::size_t orders;
+        std::size_t jobs;
     } cases[] = {
-        { "customer-order work outside a sitting", true, false, 1 },
         { "in a started sitting", true, true, 0 },
         { "without customer-order work", false, false, 0 },
+        { "customer-order work outside a sitting", true, false, 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         getMyInputPrefs()->enableCustomerOrderMode = c.customerOrders;
         handler.SetStartSitting(c.started);
-        printed.clear();
+        const std::size_t messages = alerts.Messages().size();
         Type(kKeypadEnter);
-        EXPECT_EQ(printed, std::vector<short>(c.orders, short(cPrint_Order)));
+        EXPECT_EQ(alerts.Messages().size(), messages);
+        const std::vector<std::string> written = Jobs();
+        ASSERT_EQ(written.size(), c.jobs);
+        if (c.jobs == 1) {
+            const vorltest::JobFileContents job
+                = vorltest::ReadJobFile(jobs + "/" + written[0], vorltest::JobExpectation { kPhotoPrinter, true, false });
+            EXPECT_TRUE(job.ok) << job.error;
+            EXPECT_EQ(job.packageName, "Package 1");
+            EXPECT_EQ(job.printQuantity, 2);
+            ASSERT_EQ(job.imagePlaces.size(), 1u);
+            EXPECT_EQ(job.imagePlaces[0].fileName, "IMG_0001.jpg");
+        }
     }
     handler.SetStartSitting(false);
-    SetPrintRequestSpyForTesting(nullptr);
 }
 
 // ---- The drag-and-drop page ----------------------------------------------------------------------

@@ -26,6 +26,10 @@
 #include "preview/TPIPackage.h"
 #include "preview/TThumbNailWindow.h"
 #include "print/TGeneralPrintHandler.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/SpoolerFolders.h"
+#include "prefs/CurrentPrinter.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TPackageButtonView.h"
 #include "prefs/PackageEntries.h"
@@ -35,7 +39,9 @@
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"
 
+#include "print/JobTestSupport.h"
 #include "sittings/ImageListTestSupport.h"
+#include "support/JobFileReader.h"
 #include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/PopupChoice.h"
@@ -108,6 +114,13 @@ protected:
             while (TWindow* open = FindWindowWithIdentifier(id))
                 open->Close();
         PreviewWindowTest::TearDown();
+        if (fSavedPrint.saved) {
+            *getMyPrintingPrefs() = fSavedPrint.printing;
+            getThePrinterCanvas(9)[0] = fSavedPrint.sony;
+            gPrinterType = fSavedPrint.printerType;
+            setCurrentCanvasNumber(fSavedPrint.canvasNumber);
+        }
+        fSpooler.reset();
         gTemplateFSSpec = fSaved.templates;
         gTemplateFSSpec2 = fSaved.ck;
         setChromaKeyTemplateSubFolderName(fSaved.subFolder);
@@ -138,6 +151,45 @@ protected:
         }
         window->DoModeChange(mode, true);
         ASSERT_EQ(window->GetMode(), mode);
+    }
+
+    // Prints for real from here on: background jobs into spooler folders of
+    // the test, on canvas 1 of printer 9 ("5x7", a one-image template of the
+    // templates folder), the current canvas; the window is open.
+    void PrintIntoSpooler()
+    {
+        fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+        fSavedPrint = { *getMyPrintingPrefs(), getThePrinterCanvas(9)[0], gPrinterType, true, getCurrentCanvasNumber() };
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        getMyPrintingPrefs()->promptForPackageNumber = 0;
+        jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
+        tNewCanvasSizesVersion14& sony = getThePrinterCanvas(9)[0];
+        sony = tNewCanvasSizesVersion14 {};
+        sony.useCanvas = 1;
+        CopyCanvasString(sony.name, CStr255_AC("5x7"));
+        sony.isColorPrint = 1;
+        sony.templateInfo.dpi = 300;
+        sony.templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(sony, "Sheet");
+        gPrinterType = 9;
+        setCurrentCanvasNumber(1);
+        SetCurrentCanvas(&sony);
+    }
+
+    // The pictures of the jobs written (the copies their places name).
+    std::vector<std::string> PrintedPictures() const
+    {
+        std::vector<std::string> pictures;
+        for (const std::string& name : jobtest::Names(fSpooler->jobs)) {
+            const vorltest::JobFileContents job
+                = vorltest::ReadJobFile(fSpooler->jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            const auto& places = job.dropViewImagePlaces.empty() ? job.imagePlaces : job.dropViewImagePlaces;
+            pictures.push_back(places.empty() ? "-" : places[0].fileName);
+        }
+        return pictures;
     }
 
     FSSpec Spec(const std::string& folder, const char* name) const { return filetest::ItemSpec(folder, name); }
@@ -233,6 +285,14 @@ private:
         CStr255_AC subFolder;
         tNewCanvasSizesVersion14* canvas;
     } fSaved {};
+    std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
+    struct {
+        tPrintingPrefs printing;
+        tNewCanvasSizesVersion14 sony;
+        short printerType;
+        bool saved;
+        short canvasNumber;
+    } fSavedPrint {};
 };
 
 // ---- Switching the template --------------------------------------------------------------------------------
@@ -539,27 +599,20 @@ TEST_F(PreviewPageTest, AnOrderSavesTheKeysOfThePageBeforeItPrints)
     EXPECT_EQ(log.Text().find("not built"), std::string::npos) << log.Text();
 }
 
-short gZoomAtTheRequest = -1;
-
+// The print button stores the key the operator set on the page's node
+// before it prints the page, for real: the job holds the node's picture.
 TEST_F(PreviewPageTest, TheToolbarsPrintSavesTheKeysBeforeItsRequest)
 {
     InMode(6);
     window->SetNewCKTemplate(Spec(beach, "Sunset"));
     ShowZoomed(1, 3, 4);
-    gZoomAtTheRequest = -1;
-    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short {
-        auto record = std::make_unique<tCKImageProperties>();
-        TImageFileObject* image = getCurrentInputHandler()->GetFileList()->GetImage(3);
-        if (loadCKPropertiesFromFile(image->GetFile(), record.get()))
-            gZoomAtTheRequest = record->imageProperties.zoom;
-        return 0;
-    });
+    PrintIntoSpooler();
     TView* print = window->GetPrintToolbar()->FindSubView(MakeOSType("prnt"));
     std::string why;
-    const bool clicked = vorltest::ClickControl(print, &why);
-    SetPrintRequestSpyForTesting(nullptr);
-    ASSERT_TRUE(clicked) << why;
-    EXPECT_EQ(gZoomAtTheRequest, 4);
+    ASSERT_TRUE(vorltest::ClickControl(print, &why)) << why;
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> {});
+    EXPECT_EQ(PrintedPictures(), std::vector<std::string> { "3.jpg" });
+    EXPECT_EQ(StoredZoom(3), 4);
 }
 
 // A shown chroma-key tool window saves the key of the node it edits and
@@ -628,21 +681,19 @@ TEST_F(PreviewPageTest, ClosingTheWindowReleasesThePagesImageFromProcessing)
     EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(2)));
 }
 
-int gPackageRequests = 0;
-
+// The Lock package holds a print that the button never makes: no job is
+// written.
 TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrintsNothing)
 {
     tPrintPackage lock {};
     lock.packageName[0] = 4;
     std::memcpy(lock.packageName + 1, "Lock", 4);
+    lock.numOfItems = 1;
+    lock.items[0] = { 9, 1, 1, {} };
     ASSERT_TRUE(writePackage(&lock, 1, true));
     preview->halfSizeThumbnailWindow = 1;
-    gPackageRequests = 0;
-    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short {
-        ++gPackageRequests;
-        return 0;
-    });
     InMode(5);
+    PrintIntoSpooler();
     std::string why;
     ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
     TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
@@ -658,9 +709,8 @@ TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrin
     window->SetNewCKTemplate(Spec(beach, "Sunset"));
     Show(1, 4);
     EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
-    SetPrintRequestSpyForTesting(nullptr);
     EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(4)));
-    EXPECT_EQ(gPackageRequests, 0);
+    EXPECT_EQ(PrintedPictures(), std::vector<std::string> {});
     EXPECT_TRUE(button->IsViewEnabled());
 }
 

@@ -1,7 +1,8 @@
 // Printing from the preview window: the print toolbar of each level, its
 // buttons, menus and tabs, the print commands 1170-1178, package mode, the
-// package dialog and the special packages. A spy takes the print requests:
-// what kind each one is and which flags and numbers it carries.
+// package dialog and the special packages. The prints are made for real into
+// spooler folders of the test and read back: the jobs written, the previews
+// shown and the pages saved to a file.
 
 #include "PreviewWindowFixture.h"
 #include "support/OperatorClicks.h"
@@ -59,28 +60,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace prevwintest {
 namespace {
-
-struct Request {
-    short kind;
-    bool background, priority, preview, saveToFile;
-    short package;
-    short highResolution; // the preview preference while the request ran
-    bool operator==(const Request&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Request& r)
-{
-    return out << "{kind " << r.kind << ", bg " << r.background << ", prio " << r.priority << ", preview " << r.preview
-               << ", file " << r.saveToFile << ", package " << r.package << ", hires " << r.highResolution << "}";
-}
-
-std::vector<Request> gRequests;
-// The printer and canvas of the last request.
-short gPrinterTypePrinted = 0;
-std::string gCanvasPrinted;
 
 OSType Id(const char* four)
 {
@@ -98,16 +81,6 @@ void ChoosePackageRow(TWindow* dialog, short row)
     EXPECT_EQ(list->GetSelectedRow(), row);
 }
 
-short Spy(TGeneralPrintHandler& request)
-{
-    gRequests.push_back({ request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), request.IsJobFileFlag(),
-                          request.IsPrintPreview(), request.IsSaveToFile(), request.GetPackageToPrint(),
-                          getMyPreviewPrefs()->highResolutionPreview });
-    gPrinterTypePrinted = request.GetPrinterTypeToPrint();
-    gCanvasPrinted = CStr255_AC(request.GetCanvasBeingPrinted()->name).ToUtf8();
-    return 0;
-}
-
 class PrintToolbarTest : public PreviewWindowTest {
 protected:
     void SetUp() override
@@ -120,13 +93,10 @@ protected:
         getMyPrintingPrefs()->promptForPackageNumber = 0;
         getMyPrintServerPrefs()->enableBackgroundPrinting = 0;
         preview->highResolutionPreview = 0;
-        gRequests.clear();
-        SetPrintRequestSpyForTesting(&Spy);
     }
 
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         SetModalResponder(nullptr);
         InjectModifiers(0);
         PreviewWindowTest::TearDown();
@@ -137,24 +107,11 @@ protected:
         gStartAsPrintPackage = 0;
     }
 
-    // Packages named "Package <n>"; with `valid` each holds one print on
-    // canvas 1 of printer 1, whose template exists.
-    void MakePackages(short count, bool valid = false)
+    // Packages named "Package <n>", with no items.
+    void MakePackages(short count)
     {
-        if (valid) {
-            const std::string templates = filetest::Scratch("Templates");
-            gTemplateFSSpec = filetest::FolderSpec(templates);
-            filetest::Touch(templates + "/Portrait");
-            tNewCanvasSizesVersion14* canvas = getThePrinterCanvas(1);
-            savedCanvas = canvas[0];
-            restoreCanvas = true;
-            canvas[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
-            canvas[0].templateInfo.templateMode1 = 3;
-        }
         for (short n = 1; n <= count; ++n)
-            jobtest::StorePackage(n, valid ? std::vector<tPrintPackageItem> { { 1, 1, 1, {} } }
-                                           : std::vector<tPrintPackageItem> {},
-                                  "Package " + std::to_string(n));
+            jobtest::StorePackage(n, {}, "Package " + std::to_string(n));
     }
 
     TPrintToolbarWindow* Toolbar() const
@@ -186,643 +143,16 @@ protected:
         return popup && vorltest::ChoosePopupItem(popup, item, why);
     }
 
-    static Request Canvas(bool background = false, bool priority = false, bool preview = false, bool file = false,
-                          short highResolution = 0)
-    {
-        return { cPrint_Canvas, background, priority, preview, file, 0, highResolution };
-    }
-
-    ~PrintToolbarTest() override
-    {
-        if (restoreCanvas)
-            getThePrinterCanvas(1)[0] = savedCanvas;
-    }
-
     tPrintServerPrefs savedServer;
     tPrintingPrefs savedPrinting;
     tBarcodeAppPrefs savedBarcode;
     FSSpec savedTemplates {};
-    tNewCanvasSizesVersion14 savedCanvas;
-    bool restoreCanvas { false };
 };
-
-// ---- The toolbar of each level ------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
-{
-    struct Case {
-        short level;
-        bool school;
-        bool exists;
-        short height;
-    };
-    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 201 }, Case { 4, true, true, 201 },
-                           Case { 2, false, false, 201 } }) {
-        preview->level = c.level;
-        ASSERT_NE(Open(), nullptr);
-        EXPECT_EQ(getPrintToolbarWindowHeight(), c.height) << "level " << c.level;
-        EXPECT_EQ(Toolbar() != nullptr, c.exists) << "level " << c.level;
-        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier) != nullptr, c.exists) << "level " << c.level;
-        if (Toolbar()) {
-            EXPECT_EQ(dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar()) != nullptr, c.school);
-            EXPECT_EQ(Toolbar()->GetPreviewImagesWindow(), window);
-            EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getPrintToolbarWindowOffset()));
-            EXPECT_NE(ToolbarView<TOldLayoutView>("layo"), nullptr);
-            CStr255_AC text;
-            ToolbarView<TButton>("rtrn")->GetText(text);
-            EXPECT_EQ(text.ToUtf8(), "Main Window");
-        }
-        window->Close();
-        window = nullptr;
-        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier), nullptr) << "closed with the window";
-    }
-}
-
-TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
-{
-    preview->level = 3;
-    Open();
-    for (const char* id :
-         { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn", "test", "emai" })
-        EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
-    auto* print = ToolbarView<TPopup>("pop4");
-    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 17, 19 })
-        EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
-    auto* edit = ToolbarView<TPopup>("pop6");
-    EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
-    EXPECT_TRUE(edit->IsItemEnabled(4)) << "pop6 item 4, the template editor";
-    EXPECT_FALSE(edit->IsItemEnabled(5)) << "pop6 item 5: only on a chroma-key page";
-    auto* texts = ToolbarView<TPopup>("pop7");
-    EXPECT_TRUE(texts->IsItemEnabled(3));
-    EXPECT_FALSE(texts->IsItemEnabled(4));
-}
-
-// 'edpr' and item 3 of the texts menu open the edit strings window.
-TEST_F(PrintToolbarTest, PredefinedTextsOpenTheEditStringsWindow)
-{
-    preview->level = 3;
-    Open();
-    setPredefinedString(2, CStr255_AC::FromUtf8("Spring Portraits"));
-    std::vector<std::string> titles;
-    QImage shown;
-    std::string second;
-    SetModalResponder([&](TWindow* posed) -> IDType {
-        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
-        posed->UpdateWindow();
-        // The surface with its native fields, as the operator sees it.
-        shown = posed->GetSurface()->grab().toImage();
-        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st01"))))
-            second = field->GetTextUtf8();
-        return MakeOSType("canc");
-    });
-    Click("edpr");
-    ASSERT_EQ(titles, std::vector<std::string> { "Edit Text Strings" });
-    EXPECT_EQ(second, "Spring Portraits");
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_GT(shown.width(), 700);
-    if (const char* out = std::getenv("VORL_SCREENSHOT_DIR"))
-        shown.save(QString::fromUtf8(out) + "/edit-text-strings.png");
-    // Not white all over: the fields and labels are drawn.
-    long dark = 0;
-    for (int v = 0; v < shown.height(); ++v)
-        for (int h = 0; h < shown.width(); ++h)
-            dark += qGray(shown.pixel(h, v)) < 128;
-    EXPECT_GT(dark, 500);
-
-    EXPECT_TRUE(ChooseItem("pop7", 3));
-    EXPECT_EQ(titles.size(), 2u);
-    EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Spring Portraits");
-    EXPECT_TRUE(gRequests.empty());
-}
-
-// 'defn' and item 3 of the edit menu open the canvas editor on the current
-// canvas; OK stores into that canvas.
-TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
-{
-    preview->level = 3;
-    Open();
-    tNewCanvasSizesVersion14* canvas = &getThePrinterCanvas(1)[2];
-    const tNewCanvasSizesVersion14 saved = *canvas;
-    const tNewCanvasSizesVersion14* savedCurrent = getCurrentCanvas();
-    SetCurrentCanvas(canvas);
-    canvas->templateInfo.dpi = 300;
-    std::vector<std::string> titles;
-    SetModalResponder([&](TWindow* posed) -> IDType {
-        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
-        if (auto* dpi = dynamic_cast<TNumberText*>(posed->FindSubView(MakeOSType("dpi "))))
-            dpi->SetValue(static_cast<long>(titles.size() * 100), false);
-        return MakeOSType("ok  ");
-    });
-    vorltest::StderrCapture log;
-    Click("defn");
-    EXPECT_EQ(canvas->templateInfo.dpi, 100);
-    EXPECT_TRUE(ChooseItem("pop6", 3));
-    EXPECT_EQ(canvas->templateInfo.dpi, 200);
-    EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
-    EXPECT_EQ(log.Text().find("not available"), std::string::npos);
-
-    // A changed print mode resets the drag-and-drop page's template (which
-    // asks with alert 1003); an unchanged one leaves the page alone.
-    window->DoModeChange(3, true);
-    ASSERT_NE(window->GetDropPage(3), nullptr);
-    const auto resets = [this] {
-        long count = 0;
-        for (const auto& alert : alerts.Alerts())
-            count += alert.alertID == 1003;
-        return count;
-    };
-    tNewCanvasSizesVersion14* edited = getCurrentCanvas();
-    ASSERT_NE(edited, nullptr);
-    const tNewCanvasSizesVersion14 savedEdited = *edited;
-    Click("defn");
-    EXPECT_EQ(resets(), 0);
-    // The operator chooses another print mode in the editor's popup.
-    SetModalResponder([&](TWindow* posed) -> IDType {
-        auto* mode = dynamic_cast<TPopup*>(posed->FindSubView(MakeOSType("prnt")));
-        EXPECT_NE(mode, nullptr);
-        if (mode)
-            mode->SetCurrentItem(edited->templateInfo.templateMode1 == 3 ? 1 : 3, false);
-        return MakeOSType("ok  ");
-    });
-    Click("defn");
-    EXPECT_EQ(resets(), 1);
-    *edited = savedEdited;
-    *canvas = saved;
-    SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
-}
-
-// ---- Buttons and menus ------------------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, ButtonsAndMenusPrintTheCanvasWithTheirFlags)
-{
-    preview->level = 3;
-    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
-    Open();
-    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
-    preview->highResolutionPreview = 0;
-    Click("prnt");
-    Click("prvw");
-    EXPECT_TRUE(ChooseItem("pop4", 3));
-    EXPECT_TRUE(ChooseItem("pop4", 5));
-    EXPECT_TRUE(ChooseItem("pop4", 6));
-    EXPECT_TRUE(ChooseItem("pop4", 12));
-    // The separators cannot be chosen; adding to the queue and the XML job
-    // print no canvas.
-    for (short separator : { 4, 7, 9, 11, 13, 16, 18 })
-        EXPECT_FALSE(ChooseItem("pop4", separator)) << separator;
-    for (short nothing : { 8, 19 })
-        EXPECT_TRUE(ChooseItem("pop4", nothing)) << nothing;
-    EXPECT_TRUE(ChooseItem("pop5", 4));
-    EXPECT_TRUE(ChooseItem("pop5", 3));
-    EXPECT_TRUE(ChooseItem("pop5", 1));
-    const std::vector<Request> expected = {
-        Canvas(true),                             // 'prnt' with background printing on
-        Canvas(false, false, true),               // 'prvw'
-        Canvas(true),                             // print menu 3
-        Canvas(true),                             // 5: background job
-        Canvas(true, true),                       // 6: background job with priority
-        Canvas(false, false, false, true),        // 12: to a file
-        Canvas(false, false, true, false, 1),     // preview menu 4: high resolution
-        Canvas(false, false, true, false, 0),     // 3: screen resolution
-    };
-    EXPECT_EQ(gRequests, expected);
-    EXPECT_EQ(preview->highResolutionPreview, 0);
-    EXPECT_EQ(ToolbarView<TPopup>("pop4")->GetCurrentItem(), 1) << "the menu shows its title again";
-}
-
-TEST_F(PrintToolbarTest, TheChosenPrinterAndCanvasPrint)
-{
-    preview->level = 3;
-    const UInt8 savedUse[3] = { gUsePrinter[1], gUsePrinter[2], gUsePrinter[3] };
-    const short savedType = gPrinterType, savedSize = gCanvasSize;
-    tNewCanvasSizesVersion14* savedCurrent = gCurrentCanvas;
-    std::vector<tNewCanvasSizesVersion14> savedTable(getThePrinterCanvas(2), getThePrinterCanvas(2) + kCanvasesPerTable);
-    MenuRef master = NewMenu(kMasterPrinterMenu, CStr255_AC("Printers"));
-    for (short type : { 1, 2 }) {
-        CStr255_AC name;
-        GetStringFromPrinterType(type, name);
-        InsertMenuItem(master, name, short(CountMenuItems(master)));
-        gUsePrinter[type] = 1;
-    }
-    tNewCanvasSizesVersion14* table = getThePrinterCanvas(2);
-    for (short i = 0; i < 3; ++i) {
-        table[i] = tNewCanvasSizesVersion14 {};
-        table[i].useCanvas = 1;
-        const std::string name = "Size " + std::to_string(i + 1);
-        CopyCanvasString(table[i].name, CStr31_AC::FromBytes(name));
-    }
-    gPrinterType = 1;
-    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
-    Open();
-
-    auto* chooser = ToolbarView<TOldLayoutView>("layo");
-    ASSERT_NE(chooser, nullptr);
-    auto choose = [chooser](const char (&id)[5], short item) {
-        auto* popup = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType(id)));
-        popup->SetCurrentItem(item, false);
-        chooser->DoEvent(mPopupHit, popup, nullptr);
-    };
-    choose("prtr", 2);
-    choose("size", 3);
-    Click("prnt");
-    EXPECT_EQ(gPrinterTypePrinted, 2);
-    EXPECT_EQ(gCanvasPrinted, "Size 3");
-    EXPECT_EQ(getCurrentCanvasNumber(), 3);
-
-    window->Close();
-    window = nullptr;
-    std::copy(savedTable.begin(), savedTable.end(), getThePrinterCanvas(2));
-    std::copy(savedUse, savedUse + 3, gUsePrinter + 1);
-    gPrinterType = savedType;
-    gCanvasSize = savedSize;
-    gCurrentCanvas = savedCurrent;
-    LoadMenus();
-}
-
-TEST_F(PrintToolbarTest, TabsAndPopupSwitchPackageMode)
-{
-    preview->level = 3;
-    MakePackages(3);
-    Open();
-    auto* tabs = ToolbarView<TTabbedView>("tab1");
-    ASSERT_NE(tabs, nullptr);
-    EXPECT_TRUE(ToolbarView("prnt")->IsShownInWindow());
-    EXPECT_FALSE(ToolbarView("shpk")->IsShownInWindow());
-
-    tabs->SetCurrentTab(2, false);
-    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
-    EXPECT_TRUE(window->GetPrintPackageMode());
-    EXPECT_EQ(gStartAsPrintPackage, 1);
-    EXPECT_TRUE(ToolbarView("shpk")->IsShownInWindow());
-    EXPECT_FALSE(ToolbarView("prnt")->IsShownInWindow());
-
-    // A plain print in package mode prints the current package; 'pack' chose it.
-    EXPECT_TRUE(ChooseItem("pack", 3));
-    EXPECT_EQ(preview->currentPackage, 3);
-    Click("prnp");
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].kind, cPrint_Package);
-    EXPECT_EQ(gRequests[0].package, 3);
-
-    tabs->SetCurrentTab(1, false);
-    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
-    EXPECT_FALSE(window->GetPrintPackageMode());
-    EXPECT_EQ(gStartAsPrintPackage, 0);
-}
-
-TEST_F(PrintToolbarTest, PackageModeResetsAPackageBeyondTheLastAndLeavesMenusAloneWhenUnchanged)
-{
-    preview->level = 3;
-    MakePackages(3);
-    Open();
-    MenuRef print = GetMenuHandle(2003);
-    // Unchanged mode: no item of menu 2003 moves.
-    DisableMenuItem(print, 8);
-    window->SetPrintPackageMode(false);
-    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
-    EnableMenuItem(print, 8);
-
-    preview->currentPackage = 9;
-    window->SetPrintPackageMode(true);
-    EXPECT_EQ(preview->currentPackage, 1);
-    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetCurrentItem(), 1);
-    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetNumberOfItems(), 3);
-    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
-    EXPECT_FALSE(IsMenuItemEnabled(print, 12));
-    EnableMenuItem(print, 8);
-    window->SetPrintPackageMode(true);
-    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
-
-    window->SetPrintPackageMode(false);
-    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
-    EXPECT_TRUE(IsMenuItemEnabled(print, 12));
-}
-
-TEST_F(PrintToolbarTest, PrintingModeTwoOpensOnThePackageTab)
-{
-    preview->level = 3;
-    preview->printingMode = 2;
-    MakePackages(2);
-    Open();
-    EXPECT_EQ(ToolbarView<TTabbedView>("tab1")->GetCurrentTab(), 2);
-    EXPECT_TRUE(window->GetPrintPackageMode());
-}
-
-TEST_F(PrintToolbarTest, SpoolerButtonOffersToStartTheSpooler)
-{
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run under dbus-run-session";
-    vorltest::UseUniqueBusNames();
-    ASSERT_TRUE(FindApplicationFolder());
-    vorltest::SpoolerPeer peer;
-    preview->level = 3;
-    Open();
-    alerts.QueueAnswer(1);
-    Click("splr");
-    ASSERT_EQ(alerts.Alerts().size(), 1u);
-    EXPECT_EQ(alerts.Alerts()[0].alertID, kLaunchSpoolerAlert);
-    ASSERT_TRUE(peer.WaitForStarts(1));
-
-    // Running now: brought forward, nothing asked.
-    Click("splr");
-    EXPECT_EQ(alerts.Alerts().size(), 1u);
-    EXPECT_EQ(peer.Starts().size(), 1u);
-}
-
-// ---- The print commands ---------------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, PrintCommandsHandOverTheirFlags)
-{
-    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
-    MakePackages(2);
-    Open();
-    struct Case {
-        long command;
-        short background; // enableBackgroundPrinting
-        short highResolution; // before the command
-        std::vector<Request> expected;
-    };
-    const std::vector<Case> cases = {
-        { 1170, 0, 0, { Canvas(false) } },
-        { 1170, 1, 0, { Canvas(true) } },
-        { 1171, 0, 0, { Canvas(true) } },
-        { 1172, 0, 0, { Canvas(true, true) } },
-        { 1173, 1, 0, {} },
-        { 1174, 1, 0, {} },
-        { 1175, 1, 0, {} },
-        { 1176, 0, 1, { Canvas(false, false, true, false, 0) } },
-        { 1177, 0, 0, { Canvas(false, false, true, false, 1) } },
-        { 1178, 1, 0, { Canvas(false, false, false, true) } },
-    };
-    for (const Case& c : cases) {
-        gRequests.clear();
-        getMyPrintServerPrefs()->enableBackgroundPrinting = c.background;
-        preview->highResolutionPreview = c.highResolution;
-        window->ChoosePrintOption(c.command);
-        EXPECT_EQ(gRequests, c.expected) << c.command;
-        EXPECT_EQ(preview->highResolutionPreview, c.highResolution) << c.command;
-    }
-    delete gPrintQueueWindow; // command 1174 queued the image
-
-    // Package mode: a preview previews the package, a save to file still
-    // saves the canvas.
-    preview->currentPackage = 2;
-    window->SetPrintPackageMode(true);
-    gRequests.clear();
-    window->ChoosePrintOption(1176);
-    window->ChoosePrintOption(1178);
-    const std::vector<Request> packageMode = {
-        { cPrint_Package, false, false, true, false, 2, 0 },
-        Canvas(false, false, false, true),
-    };
-    EXPECT_EQ(gRequests, packageMode);
-}
-
-TEST_F(PrintToolbarTest, ImageToPrintForACanvas)
-{
-    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
-    TImageFileObject* second = Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
-    Open();
-    tNewCanvasSizesVersion14 all {}, current {};
-    all.templateInfo.templateMode1 = 3;
-    current.templateInfo.templateMode1 = 1;
-    for (short mode : { 1, 2, 3 }) {
-        window->DoModeChange(mode, true);
-        if (mode == 1)
-            dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(mode)->FindSubView(kPreviewImageViewID))
-                ->PreviewImage(second, false);
-        if (mode == 2)
-            dynamic_cast<TPreviewImage*>(
-                window->GetPreviewMainView(2)->FindSubView(kLeftContainerID)->FindSubView(kSideViewID))
-                ->PreviewImage(second, false);
-        EXPECT_EQ(window->GetImageToPrint(&all), 1) << "mode " << mode;
-        EXPECT_EQ(window->GetImageToPrint(&current), mode == 3 ? -1 : 2) << "mode " << mode;
-    }
-}
-
-// 'addq' refuses in modes 3 and 5 and otherwise queues the image to print;
-// command 1174 queues it in every mode but 3.
-TEST_F(PrintToolbarTest, AddToQueueQueuesTheImageToPrint)
-{
-    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
-    Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
-    Open();
-    const short savedType = getMyPrinterType();
-    tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
-    setMyPrinterType(9);
-    tNewCanvasSizesVersion14 canvas {};
-    initializeCanvasStruct(&canvas);
-    canvas.templateInfo.templateMode1 = 3;
-    SetCurrentCanvas(&canvas);
-
-    for (short mode : { 3, 5 }) {
-        window->DoModeChange(mode, true);
-        Click("addq");
-        ASSERT_FALSE(filetest::Messages(alerts).empty()) << mode;
-        EXPECT_EQ(filetest::Messages(alerts).back(), "Queue Printing not supported in this Mode!") << mode;
-        EXPECT_TRUE(!gPrintQueueWindow || gPrintQueueWindow->GetJobCount() == 0) << mode;
-    }
-    window->ChoosePrintOption(1174); // mode 5: queued
-    ASSERT_NE(gPrintQueueWindow, nullptr);
-    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
-    window->DoModeChange(3, true);
-    window->ChoosePrintOption(1174); // mode 3: nothing
-    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
-    window->DoModeChange(1, true);
-    Click("addq");
-    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 2);
-    EXPECT_EQ(gPrintRecords[1].imageNumber, window->GetImageToPrint(false));
-
-    delete gPrintQueueWindow;
-    SetCurrentCanvas(savedCanvas);
-    setMyPrinterType(savedType);
-}
-
-// ---- Packages --------------------------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, PackageDialogPrintsOnlyFromItsPrintButtons)
-{
-    Open();
-    EXPECT_EQ(window->PrintPackage(0, false, false, false), -1);
-    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "No packages exist; please create a package first..." });
-
-    MakePackages(3);
-    struct Case {
-        const char* button;
-        bool background;
-        std::vector<Request> expected;
-    };
-    const std::vector<Case> cases = {
-        { "splr", false, { { cPrint_Package, false, false, false, false, 2, 0 } } },
-        { "prnt", true, { { cPrint_Package, true, false, false, false, 2, 0 } } },
-        { "cncl", false, {} },
-        { "", false, {} }, // closed some other way
-    };
-    for (const Case& c : cases) {
-        gRequests.clear();
-        SetModalResponder([&c](TWindow* dialog) -> IDType {
-            ChoosePackageRow(dialog, 2);
-            return c.button[0] ? Id(c.button) : kNoIdentifier;
-        });
-        const short result = window->PrintPackage(0, c.background, false, false);
-        EXPECT_EQ(gRequests, c.expected) << c.button;
-        EXPECT_EQ(result, c.expected.empty() ? -1 : 0) << c.button;
-    }
-    SetModalResponder(nullptr);
-
-    // A package given prints without the dialog.
-    gRequests.clear();
-    EXPECT_EQ(window->PrintPackage(3, false, true, false), 0);
-    EXPECT_EQ(gRequests, std::vector<Request>({ { cPrint_Package, false, false, true, false, 3, 0 } }));
-}
-
-TEST_F(PrintToolbarTest, PackageForAllOrMarkedImages)
-{
-    TImageFileObject* first = Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
-    MakePackages(2);
-    Open();
-    preview->currentPackage = 2;
-    EXPECT_EQ(window->PrintThisPackageForAllImages(true), 0);
-    EXPECT_TRUE(gRequests.empty());
-    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "Please mark at least one image!" });
-    first->MarkImage(true);
-    window->PrintThisPackageForAllImages(true);
-    window->PrintThisPackageForAllImages(false);
-    const std::vector<Request> expected = {
-        { cPrint_PackageForMarkedImages, true, false, false, false, 2, 0 },
-        { cPrint_PackageForAllImages, true, false, false, false, 2, 0 },
-    };
-    EXPECT_EQ(gRequests, expected);
-}
-
-// ---- Special packages ---------------------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, SpecialPackageOnTheReturnToTheMainWindow)
-{
-    Open();
-    MakePackages(2, true);
-    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
-    barcode->printSpecialPackageOnReturnToMain = 1;
-    barcode->specialPackageNumber = 2;
-    // No images: nothing asked, nothing printed.
-    EXPECT_TRUE(window->PrintSpecialPackage());
-    EXPECT_TRUE(alerts.Alerts().empty());
-    EXPECT_TRUE(gRequests.empty());
-
-    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
-    alerts.QueueAnswer(2);
-    EXPECT_TRUE(window->PrintSpecialPackage());
-    EXPECT_TRUE(gRequests.empty()) << "declined in alert 1091";
-    alerts.QueueAnswer(1);
-    EXPECT_TRUE(window->PrintSpecialPackage());
-    EXPECT_EQ(gRequests, std::vector<Request>({ { cPrint_Package, true, false, false, false, 2, 0 } }));
-    EXPECT_FALSE(IsSpecialReturnToMainPrinting);
-
-    // A package that does not validate keeps the operator in the window.
-    gRequests.clear();
-    barcode->specialPackageNumber = 7;
-    alerts.QueueAnswer(1);
-    EXPECT_FALSE(window->PrintSpecialPackage());
-    EXPECT_TRUE(gRequests.empty());
-}
-
-TEST_F(PrintToolbarTest, SecondSpecialPackageRestoresTheQuantityDialog)
-{
-    getMyInputPrefs()->enableCustomerOrderMode = 1;
-    getMyInputPrefs()->alwaysShowAllCustomers = 0;
-    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
-    barcode->printSpecialPackageBeforeCommand1 = 1;
-    barcode->promptBeforeSending = 1;
-    getMyPrintingPrefs()->showQuantityDialog = 1;
-    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
-    Open();
-    MakePackages(2, true);
-    struct Case {
-        short package;
-        short answer; // alert 1092
-        bool result;
-        std::size_t prints;
-    };
-    for (const Case& c : { Case { 2, 1, true, 1 }, Case { 2, 2, true, 0 }, Case { 9, 1, false, 0 } }) {
-        gRequests.clear();
-        barcode->specialPackageNumber2 = c.package;
-        alerts.QueueAnswer(c.answer);
-        EXPECT_EQ(window->PrintSpecialPackage2(), c.result) << c.package;
-        EXPECT_EQ(gRequests.size(), c.prints) << c.package;
-        EXPECT_EQ(getMyPrintingPrefs()->showQuantityDialog, 1) << c.package;
-    }
-    EXPECT_EQ(alerts.Alerts().front().params[0], "Package 2");
-}
-
-// ---- The school toolbar --------------------------------------------------------------------------------
-
-TEST_F(PrintToolbarTest, SchoolToolbarShowsThePackagesAndCountsWithTheFunctionKeys)
-{
-    preview->level = 4;
-    MakePackages(3);
-    Open();
-    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
-    ASSERT_NE(school, nullptr);
-    int unavailable = 0;
-    for (short k = 1; k <= 50; ++k) {
-        auto* button = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(k)));
-        TView* quantity = school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k));
-        ASSERT_NE(button, nullptr) << k;
-        ASSERT_NE(quantity, nullptr) << k;
-        CStr255_AC text;
-        button->GetText(text);
-        if (k <= 3) {
-            EXPECT_EQ(text.ToUtf8(), "Package " + std::to_string(k));
-            EXPECT_TRUE(quantity->IsShown());
-        } else {
-            unavailable += text.ToUtf8() == "Unavailable" && button->IsDimmed() && !quantity->IsShown();
-        }
-    }
-    EXPECT_EQ(unavailable, 47);
-
-    auto quantity = [school](short k) {
-        return dynamic_cast<TNumberText*>(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k)))->GetValue();
-    };
-    school->DoFKeyEvent(2);
-    EXPECT_EQ(quantity(2), 1);
-    school->DoFKeyEvent(5); // no package 5
-    EXPECT_EQ(quantity(5), 0);
-    InjectModifiers(optionKey);
-    school->DoFKeyEvent(2);
-    school->DoFKeyEvent(1);
-    EXPECT_EQ(quantity(2), 0);
-    EXPECT_EQ(quantity(1), 0) << "never below 0";
-    InjectModifiers(0);
-    school->DoFKeyEvent(3);
-    school->Reset();
-    EXPECT_EQ(quantity(3), 0);
-}
-
-// With no package set up the school toolbar has nothing to order: its
-// first button is no package either.
-TEST_F(PrintToolbarTest, SchoolToolbarWithNoPackageOffersNone)
-{
-    preview->level = 4;
-    tPackageIdStruct header {};
-    readPackageIDDefaults(&header);
-    header.numOfPackages = 0;
-    ASSERT_TRUE(writePackageIDDefaults(&header));
-    Open();
-    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
-    ASSERT_NE(school, nullptr);
-    auto* first = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(1)));
-    ASSERT_NE(first, nullptr);
-    CStr255_AC text;
-    first->GetText(text);
-    EXPECT_EQ(text.ToUtf8(), "Unavailable");
-    EXPECT_TRUE(first->IsDimmed());
-    EXPECT_FALSE(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(1))->IsShown());
-}
-
 
 // ---- Real jobs ------------------------------------------------------------------------------------------
 
-// The same commands without the spy: the requests run and write their jobs
-// into spooler folders of the test. The Sony UP-DR150 (type 9) is the one
+// The commands print for real: the requests write their jobs into spooler
+// folders of the test. The Sony UP-DR150 (type 9) is the one
 // printer of the chooser; its canvases 1 "5x7" and 2 "4x6" use a one-image
 // template of the test's templates folder.
 class PreviewPrintJobsTest : public PrintToolbarTest {
@@ -830,7 +160,6 @@ protected:
     void SetUp() override
     {
         PrintToolbarTest::SetUp();
-        SetPrintRequestSpyForTesting(nullptr);
         fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
         jobs = fSpooler->jobs;
         ASSERT_EQ(createImageAndJobFolders(), 0);
@@ -948,6 +277,70 @@ protected:
         return dates;
     }
 
+    // What an action of the operator printed, for real: the jobs written,
+    // each "<canvas> x<quantity> <picture>" with its package and " early"
+    // when it is backdated, in order of their names; the windows posed while
+    // it ran ("prvw hires <n>" for a print preview made at that preview
+    // resolution); "file <name>" for a page saved to a file. `dialog` answers
+    // the windows it knows (they are not listed). What was written is taken
+    // away.
+    std::vector<std::string> Printed(const std::function<void()>& action,
+                                     const std::function<bool(TWindow*, IDType&)>& dialog = {})
+    {
+        vorltest::FixedClock clock(2026, 6, 15, 14, 0, 0);
+        unsigned long now = 0;
+        GetDateTime(&now);
+        std::vector<std::string> posed;
+        SetModalResponder([&](TWindow* shown) -> IDType {
+            IDType answer = MakeOSType("ok  ");
+            if (dialog && dialog(shown, answer))
+                return answer;
+            const OSType id = shown->GetIdentifier();
+            std::string name;
+            for (int shift : { 24, 16, 8, 0 })
+                name += char((id >> shift) & 0xFF);
+            if (name == "prvw")
+                name += " hires " + std::to_string(getMyPreviewPrefs()->highResolutionPreview);
+            posed.push_back(name);
+            return answer;
+        });
+        const std::string saved = filetest::Scratch("Saved Pages");
+        std::filesystem::remove_all(saved);
+        std::filesystem::create_directories(saved);
+        {
+            vorltest::FileDialogResponder files;
+            files.AnswerSave(0, saved, QStringLiteral("Page.jpg"));
+            action();
+        }
+        SetModalResponder(nullptr);
+        std::vector<std::string> printed;
+        for (const std::string& name : jobtest::Names(jobs)) {
+            const vorltest::JobFileContents job
+                = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            FSSpec spec {};
+            TFile file;
+            unsigned long created = 0;
+            EXPECT_EQ(PathToFSSpec(jobs + "/" + name, &spec), noErr);
+            EXPECT_EQ(file.Specify(spec), noErr);
+            file.GetCreationDate(created);
+            std::string line = job.canvasName + " x" + std::to_string(job.printQuantity) + " "
+                + (job.imagePlaces.empty() ? "-" : job.imagePlaces[0].fileName);
+            if (!job.packageName.empty())
+                line += " " + job.packageName;
+            if (created == now - 14400)
+                line += " early";
+            printed.push_back(line);
+        }
+        printed.insert(printed.end(), posed.begin(), posed.end());
+        for (const std::string& name : jobtest::Names(saved))
+            printed.push_back("file " + name);
+        ClearJobs();
+        for (const std::string& name : jobtest::Names(fSpooler->images, true, true))
+            std::filesystem::remove(fSpooler->images + "/" + name);
+        return printed;
+    }
+
     void ClearJobs()
     {
         for (const std::string& name : jobtest::Names(jobs, true, true))
@@ -968,6 +361,625 @@ private:
     UInt8 fSavedUse[kUsePrinterFlagCount] {};
     std::vector<tNewCanvasSizesVersion14> fSavedTable;
 };
+
+// ---- The toolbar of each level ------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
+{
+    struct Case {
+        short level;
+        bool school;
+        bool exists;
+        short height;
+    };
+    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 201 }, Case { 4, true, true, 201 },
+                           Case { 2, false, false, 201 } }) {
+        preview->level = c.level;
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(getPrintToolbarWindowHeight(), c.height) << "level " << c.level;
+        EXPECT_EQ(Toolbar() != nullptr, c.exists) << "level " << c.level;
+        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier) != nullptr, c.exists) << "level " << c.level;
+        if (Toolbar()) {
+            EXPECT_EQ(dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar()) != nullptr, c.school);
+            EXPECT_EQ(Toolbar()->GetPreviewImagesWindow(), window);
+            EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getPrintToolbarWindowOffset()));
+            EXPECT_NE(ToolbarView<TOldLayoutView>("layo"), nullptr);
+            CStr255_AC text;
+            ToolbarView<TButton>("rtrn")->GetText(text);
+            EXPECT_EQ(text.ToUtf8(), "Main Window");
+        }
+        window->Close();
+        window = nullptr;
+        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier), nullptr) << "closed with the window";
+    }
+}
+
+TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
+{
+    preview->level = 3;
+    Open();
+    for (const char* id :
+         { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn", "test", "emai" })
+        EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
+    auto* print = ToolbarView<TPopup>("pop4");
+    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 17, 19 })
+        EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
+    auto* edit = ToolbarView<TPopup>("pop6");
+    EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
+    EXPECT_TRUE(edit->IsItemEnabled(4)) << "pop6 item 4, the template editor";
+    EXPECT_FALSE(edit->IsItemEnabled(5)) << "pop6 item 5: only on a chroma-key page";
+    auto* texts = ToolbarView<TPopup>("pop7");
+    EXPECT_TRUE(texts->IsItemEnabled(3));
+    EXPECT_FALSE(texts->IsItemEnabled(4));
+}
+
+// 'edpr' and item 3 of the texts menu open the edit strings window.
+TEST_F(PreviewPrintJobsTest, PredefinedTextsOpenTheEditStringsWindow)
+{
+    preview->level = 3;
+    Open();
+    setPredefinedString(2, CStr255_AC::FromUtf8("Spring Portraits"));
+    std::vector<std::string> titles;
+    QImage shown;
+    std::string second;
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
+        posed->UpdateWindow();
+        // The surface with its native fields, as the operator sees it.
+        shown = posed->GetSurface()->grab().toImage();
+        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st01"))))
+            second = field->GetTextUtf8();
+        return MakeOSType("canc");
+    });
+    Click("edpr");
+    ASSERT_EQ(titles, std::vector<std::string> { "Edit Text Strings" });
+    EXPECT_EQ(second, "Spring Portraits");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(shown.width(), 700);
+    if (const char* out = std::getenv("VORL_SCREENSHOT_DIR"))
+        shown.save(QString::fromUtf8(out) + "/edit-text-strings.png");
+    // Not white all over: the fields and labels are drawn.
+    long dark = 0;
+    for (int v = 0; v < shown.height(); ++v)
+        for (int h = 0; h < shown.width(); ++h)
+            dark += qGray(shown.pixel(h, v)) < 128;
+    EXPECT_GT(dark, 500);
+
+    EXPECT_TRUE(ChooseItem("pop7", 3));
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Spring Portraits");
+    EXPECT_TRUE(jobtest::Names(jobs).empty()) << "nothing printed";
+}
+
+// 'defn' and item 3 of the edit menu open the canvas editor on the current
+// canvas; OK stores into that canvas.
+TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
+{
+    preview->level = 3;
+    Open();
+    tNewCanvasSizesVersion14* canvas = &getThePrinterCanvas(1)[2];
+    const tNewCanvasSizesVersion14 saved = *canvas;
+    const tNewCanvasSizesVersion14* savedCurrent = getCurrentCanvas();
+    SetCurrentCanvas(canvas);
+    canvas->templateInfo.dpi = 300;
+    std::vector<std::string> titles;
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
+        if (auto* dpi = dynamic_cast<TNumberText*>(posed->FindSubView(MakeOSType("dpi "))))
+            dpi->SetValue(static_cast<long>(titles.size() * 100), false);
+        return MakeOSType("ok  ");
+    });
+    vorltest::StderrCapture log;
+    Click("defn");
+    EXPECT_EQ(canvas->templateInfo.dpi, 100);
+    EXPECT_TRUE(ChooseItem("pop6", 3));
+    EXPECT_EQ(canvas->templateInfo.dpi, 200);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
+    EXPECT_EQ(log.Text().find("not available"), std::string::npos);
+
+    // A changed print mode resets the drag-and-drop page's template (which
+    // asks with alert 1003); an unchanged one leaves the page alone.
+    window->DoModeChange(3, true);
+    ASSERT_NE(window->GetDropPage(3), nullptr);
+    const auto resets = [this] {
+        long count = 0;
+        for (const auto& alert : alerts.Alerts())
+            count += alert.alertID == 1003;
+        return count;
+    };
+    tNewCanvasSizesVersion14* edited = getCurrentCanvas();
+    ASSERT_NE(edited, nullptr);
+    const tNewCanvasSizesVersion14 savedEdited = *edited;
+    Click("defn");
+    EXPECT_EQ(resets(), 0);
+    // The operator chooses another print mode in the editor's popup.
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        auto* mode = dynamic_cast<TPopup*>(posed->FindSubView(MakeOSType("prnt")));
+        EXPECT_NE(mode, nullptr);
+        if (mode)
+            mode->SetCurrentItem(edited->templateInfo.templateMode1 == 3 ? 1 : 3, false);
+        return MakeOSType("ok  ");
+    });
+    Click("defn");
+    EXPECT_EQ(resets(), 1);
+    *edited = savedEdited;
+    *canvas = saved;
+    SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
+}
+
+// ---- Buttons and menus ------------------------------------------------------------------------------
+
+TEST_F(PreviewPrintJobsTest, ButtonsAndMenusPrintTheCanvasWithTheirFlags)
+{
+    OpenShowing("a.jpg");
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+    preview->highResolutionPreview = 0;
+    const std::string job = "5x7 x1 a.jpg";
+    const auto click = [this](const char (&id)[5]) { return [this, &id] { Click(id); }; };
+    const auto choose = [this](const char (&id)[5], short item) {
+        return [this, &id, item] { EXPECT_TRUE(ChooseItem(id, item)); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> printed;
+    } cases[] = {
+        { "'prnt' with background printing on", click("prnt"), { job } },
+        { "'prvw'", click("prvw"), { "prvw hires 0" } },
+        { "print menu 3", choose("pop4", 3), { job } },
+        { "5: background job", choose("pop4", 5), { job } },
+        { "6: background job with priority, backdated", choose("pop4", 6), { job + " early" } },
+        { "12: to a file", choose("pop4", 12), { "file Page.jpg" } },
+        { "8: the queue prints no canvas", choose("pop4", 8), {} },
+        { "preview menu 4: high resolution", choose("pop5", 4), { "prvw hires 1" } },
+        { "3: screen resolution", choose("pop5", 3), { "prvw hires 0" } },
+        { "1", choose("pop5", 1), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Printed(c.act), c.printed);
+        EXPECT_EQ(preview->highResolutionPreview, 0);
+    }
+    // The separators cannot be chosen.
+    for (short separator : { 4, 7, 9, 11, 13, 16, 18 })
+        EXPECT_FALSE(ChooseItem("pop4", separator)) << separator;
+    EXPECT_EQ(ToolbarView<TPopup>("pop4")->GetCurrentItem(), 1) << "the menu shows its title again";
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> {});
+    delete gPrintQueueWindow; // item 8 queued the image
+}
+
+TEST_F(PreviewPrintJobsTest, TheChosenPrinterAndCanvasPrint)
+{
+    // Printer 3 beside the Sony, with three canvases on the sheet template.
+    constexpr short kSecond = 3;
+    std::vector<tNewCanvasSizesVersion14> savedTable(getThePrinterCanvas(kSecond),
+                                                     getThePrinterCanvas(kSecond) + kCanvasesPerTable);
+    CStr255_AC name;
+    GetStringFromPrinterType(kSecond, name);
+    MenuRef master = GetMenuHandle(kMasterPrinterMenu);
+    ASSERT_NE(master, nullptr);
+    InsertMenuItem(master, name, short(CountMenuItems(master)));
+    gUsePrinter[kSecond] = 1;
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(kSecond);
+    for (short i = 0; i < kCanvasesPerTable; ++i)
+        table[i] = tNewCanvasSizesVersion14 {};
+    for (short i = 0; i < 3; ++i) {
+        table[i].useCanvas = 1;
+        CopyCanvasString(table[i].name, CStr31_AC::FromBytes("Size " + std::to_string(i + 1)));
+        table[i].isColorPrint = 1;
+        table[i].templateInfo.dpi = 300;
+        table[i].templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(table[i], "Sheet");
+    }
+    OpenShowing("a.jpg");
+
+    auto* chooser = ToolbarView<TOldLayoutView>("layo");
+    ASSERT_NE(chooser, nullptr);
+    auto choose = [chooser](const char (&id)[5], short item) {
+        auto* popup = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType(id)));
+        ASSERT_NE(popup, nullptr) << id;
+        popup->SetCurrentItem(item, false);
+        chooser->DoEvent(mPopupHit, popup, nullptr);
+    };
+    choose("prtr", 2);
+    choose("size", 3);
+    Click("prnt");
+    const std::vector<std::string> written = jobtest::Names(jobs);
+    ASSERT_EQ(written.size(), 1u);
+    const vorltest::JobFileContents job
+        = vorltest::ReadJobFile(jobs + "/" + written[0], vorltest::JobExpectation { kSecond, false, false });
+    EXPECT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(job.printerType, kSecond);
+    EXPECT_EQ(job.canvasName, "Size 3");
+    EXPECT_EQ(job.canvasNumber, 3);
+    EXPECT_EQ(getCurrentCanvasNumber(), 3);
+
+    window->Close();
+    window = nullptr;
+    std::copy(savedTable.begin(), savedTable.end(), getThePrinterCanvas(kSecond));
+}
+
+TEST_F(PreviewPrintJobsTest, TabsAndPopupSwitchPackageMode)
+{
+    StorePackages({ { { 1, 1 } }, { { 1, 2 } }, { { 2, 1 } } });
+    OpenShowing("a.jpg");
+    auto* tabs = ToolbarView<TTabbedView>("tab1");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(ToolbarView("prnt")->IsShownInWindow());
+    EXPECT_FALSE(ToolbarView("shpk")->IsShownInWindow());
+
+    tabs->SetCurrentTab(2, false);
+    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    EXPECT_TRUE(window->GetPrintPackageMode());
+    EXPECT_EQ(gStartAsPrintPackage, 1);
+    EXPECT_TRUE(ToolbarView("shpk")->IsShownInWindow());
+    EXPECT_FALSE(ToolbarView("prnt")->IsShownInWindow());
+
+    // A plain print in package mode prints the current package; 'pack' chose it.
+    EXPECT_TRUE(ChooseItem("pack", 3));
+    EXPECT_EQ(preview->currentPackage, 3);
+    EXPECT_EQ(Printed([this] { Click("prnp"); }), std::vector<std::string> { "4x6 x1 a.jpg Package 3" });
+
+    tabs->SetCurrentTab(1, false);
+    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    EXPECT_FALSE(window->GetPrintPackageMode());
+    EXPECT_EQ(gStartAsPrintPackage, 0);
+}
+
+TEST_F(PrintToolbarTest, PackageModeResetsAPackageBeyondTheLastAndLeavesMenusAloneWhenUnchanged)
+{
+    preview->level = 3;
+    MakePackages(3);
+    Open();
+    MenuRef print = GetMenuHandle(2003);
+    // Unchanged mode: no item of menu 2003 moves.
+    DisableMenuItem(print, 8);
+    window->SetPrintPackageMode(false);
+    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
+    EnableMenuItem(print, 8);
+
+    preview->currentPackage = 9;
+    window->SetPrintPackageMode(true);
+    EXPECT_EQ(preview->currentPackage, 1);
+    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetCurrentItem(), 1);
+    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetNumberOfItems(), 3);
+    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
+    EXPECT_FALSE(IsMenuItemEnabled(print, 12));
+    EnableMenuItem(print, 8);
+    window->SetPrintPackageMode(true);
+    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
+
+    window->SetPrintPackageMode(false);
+    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
+    EXPECT_TRUE(IsMenuItemEnabled(print, 12));
+}
+
+TEST_F(PrintToolbarTest, PrintingModeTwoOpensOnThePackageTab)
+{
+    preview->level = 3;
+    preview->printingMode = 2;
+    MakePackages(2);
+    Open();
+    EXPECT_EQ(ToolbarView<TTabbedView>("tab1")->GetCurrentTab(), 2);
+    EXPECT_TRUE(window->GetPrintPackageMode());
+}
+
+TEST_F(PrintToolbarTest, SpoolerButtonOffersToStartTheSpooler)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run under dbus-run-session";
+    vorltest::UseUniqueBusNames();
+    ASSERT_TRUE(FindApplicationFolder());
+    vorltest::SpoolerPeer peer;
+    preview->level = 3;
+    Open();
+    alerts.QueueAnswer(1);
+    Click("splr");
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.Alerts()[0].alertID, kLaunchSpoolerAlert);
+    ASSERT_TRUE(peer.WaitForStarts(1));
+
+    // Running now: brought forward, nothing asked.
+    Click("splr");
+    EXPECT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(peer.Starts().size(), 1u);
+}
+
+// ---- The print commands ---------------------------------------------------------------------------
+
+TEST_F(PreviewPrintJobsTest, PrintCommandsHandOverTheirFlags)
+{
+    StorePackages({ { { 1, 1 } }, { { 2, 2 } } });
+    OpenShowing("a.jpg");
+    const std::string job = "5x7 x1 a.jpg";
+    struct Case {
+        long command;
+        short background; // enableBackgroundPrinting
+        short highResolution; // before the command
+        std::vector<std::string> printed;
+    };
+    const std::vector<Case> cases = {
+        { 1170, 0, 0, { job } },
+        { 1170, 1, 0, { job } },
+        { 1171, 0, 0, { job } },
+        { 1172, 0, 0, { job + " early" } },
+        { 1173, 1, 0, {} },
+        { 1174, 1, 0, {} },
+        { 1175, 1, 0, {} },
+        { 1176, 0, 1, { "prvw hires 0" } },
+        { 1177, 0, 0, { "prvw hires 1" } },
+        { 1178, 1, 0, { "file Page.jpg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        getMyPrintServerPrefs()->enableBackgroundPrinting = c.background;
+        preview->highResolutionPreview = c.highResolution;
+        EXPECT_EQ(Printed([&] { window->ChoosePrintOption(c.command); }), c.printed);
+        EXPECT_EQ(preview->highResolutionPreview, c.highResolution);
+    }
+    delete gPrintQueueWindow; // command 1174 queued the image
+
+    // Package mode: a preview previews the package, a save to file still
+    // saves the canvas.
+    preview->currentPackage = 2;
+    window->SetPrintPackageMode(true);
+    EXPECT_EQ(Printed([this] { window->ChoosePrintOption(1176); }), std::vector<std::string> { "prvw hires 0" });
+    EXPECT_EQ(Printed([this] { window->ChoosePrintOption(1178); }), std::vector<std::string> { "file Page.jpg" });
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> {});
+}
+
+TEST_F(PrintToolbarTest, ImageToPrintForACanvas)
+{
+    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    TImageFileObject* second = Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
+    Open();
+    tNewCanvasSizesVersion14 all {}, current {};
+    all.templateInfo.templateMode1 = 3;
+    current.templateInfo.templateMode1 = 1;
+    for (short mode : { 1, 2, 3 }) {
+        window->DoModeChange(mode, true);
+        if (mode == 1)
+            dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(mode)->FindSubView(kPreviewImageViewID))
+                ->PreviewImage(second, false);
+        if (mode == 2)
+            dynamic_cast<TPreviewImage*>(
+                window->GetPreviewMainView(2)->FindSubView(kLeftContainerID)->FindSubView(kSideViewID))
+                ->PreviewImage(second, false);
+        EXPECT_EQ(window->GetImageToPrint(&all), 1) << "mode " << mode;
+        EXPECT_EQ(window->GetImageToPrint(&current), mode == 3 ? -1 : 2) << "mode " << mode;
+    }
+}
+
+// 'addq' refuses in modes 3 and 5 and otherwise queues the image to print;
+// command 1174 queues it in every mode but 3.
+TEST_F(PrintToolbarTest, AddToQueueQueuesTheImageToPrint)
+{
+    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
+    Open();
+    const short savedType = getMyPrinterType();
+    tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+    setMyPrinterType(9);
+    tNewCanvasSizesVersion14 canvas {};
+    initializeCanvasStruct(&canvas);
+    canvas.templateInfo.templateMode1 = 3;
+    SetCurrentCanvas(&canvas);
+
+    for (short mode : { 3, 5 }) {
+        window->DoModeChange(mode, true);
+        Click("addq");
+        ASSERT_FALSE(filetest::Messages(alerts).empty()) << mode;
+        EXPECT_EQ(filetest::Messages(alerts).back(), "Queue Printing not supported in this Mode!") << mode;
+        EXPECT_TRUE(!gPrintQueueWindow || gPrintQueueWindow->GetJobCount() == 0) << mode;
+    }
+    window->ChoosePrintOption(1174); // mode 5: queued
+    ASSERT_NE(gPrintQueueWindow, nullptr);
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
+    window->DoModeChange(3, true);
+    window->ChoosePrintOption(1174); // mode 3: nothing
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
+    window->DoModeChange(1, true);
+    Click("addq");
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 2);
+    EXPECT_EQ(gPrintRecords[1].imageNumber, window->GetImageToPrint(false));
+
+    delete gPrintQueueWindow;
+    SetCurrentCanvas(savedCanvas);
+    setMyPrinterType(savedType);
+}
+
+// ---- Packages --------------------------------------------------------------------------------------
+
+TEST_F(PreviewPrintJobsTest, PackageDialogPrintsOnlyFromItsPrintButtons)
+{
+    OpenShowing("a.jpg");
+    EXPECT_EQ(window->PrintPackage(0, false, false, false), -1);
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "No packages exist; please create a package first..." });
+
+    StorePackages({ { { 1, 1 } }, { { 2, 2 } }, { { 1, 3 } } });
+    struct Case {
+        const char* button;
+        bool background;
+        std::vector<std::string> printed;
+    };
+    const std::vector<Case> cases = {
+        { "splr", false, { "4x6 x2 a.jpg Package 2" } },
+        { "prnt", true, { "4x6 x2 a.jpg Package 2" } },
+        { "cncl", false, {} },
+        { "", false, {} }, // closed some other way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        short result = 0;
+        const auto chooser = [&c](TWindow* dialog, IDType& answer) {
+            if (!dialog->FindSubView(MakeOSType("pcsl")))
+                return false;
+            ChoosePackageRow(dialog, 2);
+            answer = c.button[0] ? Id(c.button) : kNoIdentifier;
+            return true;
+        };
+        EXPECT_EQ(Printed([&] { result = window->PrintPackage(0, c.background, false, false); }, chooser), c.printed);
+        EXPECT_EQ(result, c.printed.empty() ? -1 : 0);
+    }
+
+    // A package given prints without the dialog: here its preview.
+    short result = -1;
+    EXPECT_EQ(Printed([&] { result = window->PrintPackage(3, false, true, false); }),
+              std::vector<std::string> { "prvw hires 0" });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(PreviewPrintJobsTest, PackageForAllOrMarkedImages)
+{
+    TImageFileObject* first = Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
+    StorePackages({ { { 1, 1 } }, { { 2, 2 } } });
+    ASSERT_NE(Open(), nullptr);
+    preview->currentPackage = 2;
+    short result = -1;
+    EXPECT_EQ(Printed([&] { result = window->PrintThisPackageForAllImages(true); }), std::vector<std::string> {});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "Please mark at least one image!" });
+    first->MarkImage(true);
+    EXPECT_EQ(Printed([this] { window->PrintThisPackageForAllImages(true); }),
+              std::vector<std::string> { "4x6 x2 A.JPG Package 2" });
+    EXPECT_EQ(Printed([this] { window->PrintThisPackageForAllImages(false); }),
+              std::vector<std::string>({ "4x6 x2 A.JPG Package 2", "4x6 x2 B.JPG Package 2" }));
+    EXPECT_EQ(filetest::Messages(alerts).size(), 1u);
+}
+
+// ---- Special packages ---------------------------------------------------------------------------------
+
+TEST_F(PreviewPrintJobsTest, SpecialPackageOnTheReturnToTheMainWindow)
+{
+    ASSERT_NE(Open(), nullptr);
+    StorePackages({ { { 1, 1 } }, { { 2, 2 } } });
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    barcode->printSpecialPackageOnReturnToMain = 1;
+    barcode->specialPackageNumber = 2;
+    // No images: nothing asked, nothing printed.
+    bool stays = false;
+    EXPECT_EQ(Printed([&] { stays = window->PrintSpecialPackage(); }), std::vector<std::string> {});
+    EXPECT_TRUE(stays);
+    EXPECT_TRUE(alerts.Alerts().empty());
+
+    // The picture the window shows is the one printed.
+    TImageFileObject* image = Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    auto* view = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(view, nullptr);
+    view->PreviewImage(image, false);
+    alerts.QueueAnswer(2);
+    EXPECT_EQ(Printed([&] { stays = window->PrintSpecialPackage(); }), std::vector<std::string> {})
+        << "declined in alert 1091";
+    EXPECT_TRUE(stays);
+    alerts.QueueAnswer(1);
+    EXPECT_EQ(Printed([&] { stays = window->PrintSpecialPackage(); }),
+              std::vector<std::string> { "4x6 x2 a.jpg Package 2" });
+    EXPECT_TRUE(stays);
+    EXPECT_FALSE(IsSpecialReturnToMainPrinting);
+
+    // A package that does not validate keeps the operator in the window.
+    barcode->specialPackageNumber = 7;
+    alerts.QueueAnswer(1);
+    EXPECT_EQ(Printed([&] { stays = window->PrintSpecialPackage(); }), std::vector<std::string> {});
+    EXPECT_FALSE(stays);
+}
+
+// The second special package prints without the quantity dialog (no window
+// is posed) and leaves the dialog on afterwards.
+TEST_F(PreviewPrintJobsTest, SecondSpecialPackageRestoresTheQuantityDialog)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    barcode->printSpecialPackageBeforeCommand1 = 1;
+    barcode->promptBeforeSending = 1;
+    OpenShowing("a.jpg");
+    StorePackages({ { { 1, 1 } }, { { 2, 2 } } });
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    struct Case {
+        short package;
+        short answer; // alert 1092
+        bool result;
+        std::vector<std::string> printed;
+    };
+    for (const Case& c : { Case { 2, 1, true, { "4x6 x2 a.jpg Package 2" } }, Case { 2, 2, true, {} },
+                           Case { 9, 1, false, {} } }) {
+        SCOPED_TRACE(c.package);
+        barcode->specialPackageNumber2 = c.package;
+        alerts.QueueAnswer(c.answer);
+        bool result = !c.result;
+        EXPECT_EQ(Printed([&] { result = window->PrintSpecialPackage2(); }), c.printed);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(getMyPrintingPrefs()->showQuantityDialog, 1);
+    }
+    EXPECT_EQ(alerts.Alerts().front().params[0], "Package 2");
+}
+
+// ---- The school toolbar --------------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, SchoolToolbarShowsThePackagesAndCountsWithTheFunctionKeys)
+{
+    preview->level = 4;
+    MakePackages(3);
+    Open();
+    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
+    ASSERT_NE(school, nullptr);
+    int unavailable = 0;
+    for (short k = 1; k <= 50; ++k) {
+        auto* button = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(k)));
+        TView* quantity = school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k));
+        ASSERT_NE(button, nullptr) << k;
+        ASSERT_NE(quantity, nullptr) << k;
+        CStr255_AC text;
+        button->GetText(text);
+        if (k <= 3) {
+            EXPECT_EQ(text.ToUtf8(), "Package " + std::to_string(k));
+            EXPECT_TRUE(quantity->IsShown());
+        } else {
+            unavailable += text.ToUtf8() == "Unavailable" && button->IsDimmed() && !quantity->IsShown();
+        }
+    }
+    EXPECT_EQ(unavailable, 47);
+
+    auto quantity = [school](short k) {
+        return dynamic_cast<TNumberText*>(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k)))->GetValue();
+    };
+    school->DoFKeyEvent(2);
+    EXPECT_EQ(quantity(2), 1);
+    school->DoFKeyEvent(5); // no package 5
+    EXPECT_EQ(quantity(5), 0);
+    InjectModifiers(optionKey);
+    school->DoFKeyEvent(2);
+    school->DoFKeyEvent(1);
+    EXPECT_EQ(quantity(2), 0);
+    EXPECT_EQ(quantity(1), 0) << "never below 0";
+    InjectModifiers(0);
+    school->DoFKeyEvent(3);
+    school->Reset();
+    EXPECT_EQ(quantity(3), 0);
+}
+
+// With no package set up the school toolbar has nothing to order: its
+// first button is no package either.
+TEST_F(PrintToolbarTest, SchoolToolbarWithNoPackageOffersNone)
+{
+    preview->level = 4;
+    tPackageIdStruct header {};
+    readPackageIDDefaults(&header);
+    header.numOfPackages = 0;
+    ASSERT_TRUE(writePackageIDDefaults(&header));
+    Open();
+    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
+    ASSERT_NE(school, nullptr);
+    auto* first = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(1)));
+    ASSERT_NE(first, nullptr);
+    CStr255_AC text;
+    first->GetText(text);
+    EXPECT_EQ(text.ToUtf8(), "Unavailable");
+    EXPECT_TRUE(first->IsDimmed());
+    EXPECT_FALSE(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(1))->IsShown());
+}
+
 
 TEST_F(PreviewPrintJobsTest, PrintButtonAndPriorityCommandWriteJobsOnTheChosenCanvas)
 {
@@ -1295,51 +1307,54 @@ TWindow* OpenPackageButtons(TPreviewImageWindow* window)
     return buttons;
 }
 
-TEST_F(PrintToolbarTest, PackageButtonsCarryThePackagesNamesAndPrintOnAClick)
+TEST_F(PreviewPrintJobsTest, PackageButtonsCarryThePackagesNamesAndPrintOnAClick)
 {
-    MakePackages(3);
-    Open();
+    StorePackages({ { { 1, 1 } }, { { 1, 2 } }, { { 1, 3 } } });
+    OpenShowing("a.jpg");
     TWindow* buttons = OpenPackageButtons(window);
     ASSERT_NE(buttons, nullptr);
-    for (short n = 1; n <= 6; ++n) {
-        auto* button = dynamic_cast<TButton*>(buttons->FindSubView(TPackageButtonView::ButtonID(n)));
-        ASSERT_NE(button, nullptr) << n;
-        CStr255_AC title;
-        button->GetText(title);
-        EXPECT_EQ(title.ToUtf8(), n <= 3 ? "Package " + std::to_string(n) : std::string("Unavailable")) << n;
-        EXPECT_EQ(vorltest::ClickControl(button), n <= 3) << n;
-    }
+    // The clicks print packages 1 to 3 at once (no warning asked).
+    const std::vector<std::string> printed = Printed([&] {
+        for (short n = 1; n <= 6; ++n) {
+            auto* button = dynamic_cast<TButton*>(buttons->FindSubView(TPackageButtonView::ButtonID(n)));
+            ASSERT_NE(button, nullptr) << n;
+            CStr255_AC title;
+            button->GetText(title);
+            EXPECT_EQ(title.ToUtf8(), n <= 3 ? "Package " + std::to_string(n) : std::string("Unavailable")) << n;
+            EXPECT_EQ(vorltest::ClickControl(button), n <= 3) << n;
+        }
+    });
+    EXPECT_EQ(printed, std::vector<std::string>({ "5x7 x1 a.jpg Package 1", "5x7 x2 a copy 1.jpg Package 2",
+                                                  "5x7 x3 a copy 2.jpg Package 3" }));
     CStr255_AC back;
     dynamic_cast<TButton*>(buttons->FindSubView(MakeOSType("rtrn")))->GetText(back);
     EXPECT_EQ(back.ToUtf8(), "Main Window");
-    // The clicks above printed packages 1 to 3 at once (no warning asked).
-    std::vector<short> printed;
-    for (const Request& r : gRequests)
-        printed.push_back(r.package);
-    EXPECT_EQ(printed, std::vector<short>({ 1, 2, 3 }));
 
     // With the warning: dialog 1244 names the package; only OK prints, and
     // the button is disabled while it prints.
     preview->warnBeforePrintingPackage = 1;
     TView* second = buttons->FindSubView(TPackageButtonView::ButtonID(2));
     for (const char* answer : { "canc", "ok  " }) {
-        gRequests.clear();
+        SCOPED_TRACE(answer);
         std::string shown;
-        SetModalResponder([&](TWindow* dialog) -> IDType {
+        const auto warning = [&](TWindow* dialog, IDType& pressed) {
+            auto* text = dynamic_cast<TStaticText*>(dialog->FindSubView(MakeOSType("pack")));
+            if (!text)
+                return false;
             CStr255_AC name;
-            if (auto* text = dynamic_cast<TStaticText*>(dialog->FindSubView(MakeOSType("pack"))))
-                text->GetText(name);
+            text->GetText(name);
             shown = name.ToUtf8();
             EXPECT_FALSE(second->IsViewEnabled());
-            return Id(answer);
-        });
+            pressed = Id(answer);
+            return true;
+        };
         std::string why;
-        ASSERT_TRUE(vorltest::ClickControl(second, &why)) << why;
+        EXPECT_EQ(Printed([&] { EXPECT_TRUE(vorltest::ClickControl(second, &why)) << why; }, warning),
+                  std::string(answer) == "ok  " ? std::vector<std::string> { "5x7 x2 a.jpg Package 2" }
+                                                : std::vector<std::string> {});
         EXPECT_EQ(shown, "Package 2");
-        EXPECT_EQ(gRequests.size(), std::string(answer) == "ok  " ? 1u : 0u) << answer;
         EXPECT_TRUE(second->IsViewEnabled());
     }
-    SetModalResponder(nullptr);
 
     // The screen shows the names on the buttons.
     const QImage surface = buttons->GetSurfaceImage();
@@ -1349,24 +1364,26 @@ TEST_F(PrintToolbarTest, PackageButtonsCarryThePackagesNamesAndPrintOnAClick)
     EXPECT_EQ(widget->property("text").toString().toStdString(), "Package 2");
 }
 
-TEST_F(PrintToolbarTest, PackageButtonsSpecialPackagesAndTheReturnButton)
+// Each special package holds a print of the shown picture that a plain
+// package would make.
+TEST_F(PreviewPrintJobsTest, PackageButtonsSpecialPackagesAndTheReturnButton)
 {
-    jobtest::StorePackage(1, {}, "lock");
-    jobtest::StorePackage(2, {}, "LOCK");
-    jobtest::StorePackage(3, {}, "Confirmed", "vorl-hx");
-    jobtest::StorePackage(4, {}, "Grouped", "VORL-HX2");
-    Open();
+    const std::vector<tPrintPackageItem> one { { 9, 1, 1, {} } };
+    jobtest::StorePackage(1, one, "lock");
+    jobtest::StorePackage(2, one, "LOCK");
+    jobtest::StorePackage(3, one, "Confirmed", "vorl-hx");
+    jobtest::StorePackage(4, one, "Grouped", "VORL-HX2");
+    OpenShowing("a.jpg");
     TWindow* buttons = OpenPackageButtons(window);
     ASSERT_NE(buttons, nullptr);
-    for (short n = 1; n <= 2; ++n)
-        EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(n))));
-    EXPECT_TRUE(gRequests.empty()) << "a LOCK package never prints";
+    const auto click = [buttons](short n) {
+        EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(n)))) << n;
+    };
+    EXPECT_EQ(Printed([&] { click(1), click(2); }), std::vector<std::string> {}) << "a LOCK package never prints";
     // "VORL-HX" asks to confirm the marked images first: none are marked.
-    EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(3))));
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_EQ(Printed([&] { click(3); }), std::vector<std::string> {});
     // "VORL-HX2" asks the group-code service for a code per marked image: none are marked.
-    EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(4))));
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_EQ(Printed([&] { click(4); }), std::vector<std::string> {});
     ASSERT_FALSE(alerts.Panels().empty());
     EXPECT_EQ(alerts.Panels().back().message, "Please at least one image file...");
     for (short n = 1; n <= 4; ++n)

@@ -187,7 +187,6 @@ protected:
 
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         if (handler.GetFileList())
             handler.GetFileList()->RemoveDependent(&recorder);
         gThumbnailIsBusy = 0;

@@ -25,6 +25,9 @@
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
+#include "orders/PrintLog.h"
+#include "print/JobTestSupport.h"
+#include "printers/SpoolerFolders.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
@@ -42,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr short kPrinterType = 1;
+constexpr short kPrinterType = 9;
 constexpr short kCanvasItem = 1;
 constexpr unsigned long kBase = 3'800'000'000UL;
 
@@ -56,34 +59,15 @@ public:
     }
 };
 
-struct SpiedCanvas {
-    std::string image;
-    std::string student;
-    short imageNumber { 0 };
-    short kind { 0 };
-    short templateMode { 0 };
-};
-
-std::vector<SpiedCanvas> gSpied;
-
-short SpyOnCanvases(TGeneralPrintHandler& request)
+// The customers made current during a run, each with the number of jobs
+// already in the spooler's jobs folder at that moment; the run's own setter
+// does the work.
+std::string gJobsFolder;
+std::vector<std::pair<std::string, std::size_t>> gStudentsSet;
+void RecordStudent(const CStr255_AC& student)
 {
-    SpiedCanvas spied;
-    spied.kind = request.WhatIsBeingPrinted();
-    spied.imageNumber = request.GetImageNumberToPrint2();
-    spied.templateMode = request.GetCanvasBeingPrinted()->templateInfo.templateMode1;
-    if (TCameraHandler* camera = getCurrentCameraHandler())
-        spied.student = camera->GetCurrentStudent().ToUtf8();
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (handler && spied.imageNumber >= 1 && spied.imageNumber <= handler->GetNumberOfFiles()) {
-        const FSSpec& fileSpec = handler->GetFileList()->GetImage(spied.imageNumber)->GetFile()->GetFileSpec();
-        spied.image.assign(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
-        // What printing does with printed images when the preference asks.
-        if (getMyPrintingPrefs()->autoRemoveAfterPrinting != 0)
-            handler->RemoveImageFromList(spied.imageNumber);
-    }
-    gSpied.push_back(spied);
-    return 0;
+    gStudentsSet.emplace_back(std::string(student.Bytes()), jobtest::Names(gJobsFolder).size());
+    SetCameraFaceStudent(student);
 }
 
 // Sets the dialog's choices and confirms it.
@@ -97,6 +81,7 @@ class CustomerCanvasRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
         fSavedInput = *getMyInputPrefs();
         fSavedPreview = *getMyPreviewPrefs();
@@ -115,17 +100,32 @@ protected:
         gIsSpecialDbMode = true;
         setMyPrinterType(kPrinterType);
         gCanvasSize = kCanvasItem;
-        // The type's first canvas, in use, is canvas 1 of the menu.
+        // The type's first canvas, in use, is canvas 1 of the menu: a
+        // one-picture sheet printed into spooler folders of the test; an
+        // all-images canvas of it places up to three.
+        fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
+        createImageAndJobFolders();
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Three", 3);
+        fSavedLog = *getMyLogFilePrefs();
+        getMyLogFilePrefs()->enableLogFileCreation = 0;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
         fCanvas = &getThePrinterCanvas(kPrinterType)[0];
         fSavedCanvas = *fCanvas;
+        initializeCanvasStruct(fCanvas);
+        CopyCanvasString(fCanvas->name, CStr255_AC("5x7"));
         fCanvas->useCanvas = 1;
+        fCanvas->isColorPrint = 1;
+        fCanvas->templateInfo.dpi = 300;
         fCanvas->templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(*fCanvas, "Sheet");
         ASSERT_EQ(getCanvasIndexFromItem(kPrinterType, kCanvasItem), 1);
 
-        gSpied.clear();
         setCanvasPrintRunMaker(MakeCanvasPrintRun);
-        setCurrentStudentSetter(SetCameraFaceStudent);
-        SetPrintRequestSpyForTesting(&SpyOnCanvases);
+        gJobsFolder = fSpooler->jobs;
+        gStudentsSet.clear();
+        setCurrentStudentSetter(RecordStudent);
         setCurrentInputHandler(&handler);
         setCurrentCameraHandler(&handler);
 
@@ -139,7 +139,6 @@ protected:
     void TearDown() override
     {
         SetModalResponder(nullptr);
-        SetPrintRequestSpyForTesting(nullptr);
         setCanvasPrintRunMaker(nullptr);
         setCurrentStudentSetter(nullptr);
         handler.ClearFileList();
@@ -147,6 +146,9 @@ protected:
         setCurrentCameraHandler(nullptr);
         if (fCanvas)
             *fCanvas = fSavedCanvas;
+        *getMyLogFilePrefs() = fSavedLog;
+        fTemplates.reset();
+        fSpooler.reset();
         gCanvasSize = fSavedCanvasSize;
         setMyPrinterType(fSavedPrinterType);
         gIsSpecialDbMode = fSavedSpecialDbMode;
@@ -197,11 +199,35 @@ protected:
         });
     }
 
-    std::vector<std::string> Images() const
+    // The jobs written, in the order written: the pictures each one
+    // places. The jobs and the picture copies are taken away.
+    std::vector<std::vector<std::string>> TakeJobs()
+    {
+        const std::string& jobs = fSpooler->jobs;
+        std::vector<std::string> names = jobtest::Names(jobs);
+        std::stable_sort(names.begin(), names.end(), [&jobs](const std::string& a, const std::string& b) {
+            return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+        });
+        std::vector<std::vector<std::string>> written;
+        for (const std::string& name : names) {
+            const auto job = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { kPrinterType, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            written.emplace_back();
+            for (const auto& place : job.imagePlaces)
+                if (place.fileName != "No File") // a place the sheet leaves empty
+                    written.back().push_back(place.fileName);
+        }
+        for (const std::string& folder : { jobs, fSpooler->images })
+            for (const std::string& name : jobtest::Names(folder, true, true))
+                fs::remove(folder + "/" + name);
+        return written;
+    }
+    // The picture of each one-picture job.
+    std::vector<std::string> Images()
     {
         std::vector<std::string> images;
-        for (const SpiedCanvas& spied : gSpied)
-            images.push_back(spied.image);
+        for (const auto& places : TakeJobs())
+            images.push_back(places.size() == 1 ? places[0] : "?");
         return images;
     }
 
@@ -211,6 +237,9 @@ protected:
     tNewCanvasSizesVersion14* fCanvas { nullptr };
 
 private:
+    std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
+    std::unique_ptr<jobtest::TemplatesFolderScope> fTemplates;
+    tLogFilePrefs fSavedLog;
     tInputPrefs fSavedInput;
     tPreviewPrefStruct fSavedPreview;
     tPrintingPrefs fSavedPrinting;
@@ -229,7 +258,6 @@ TEST_F(CustomerCanvasRunTest, OneRunPrintsEveryImageOfTheFolderOnce)
     // With and without printed images leaving the list.
     for (const SInt16 autoRemove : { 0, 1 }) {
         SCOPED_TRACE(autoRemove);
-        gSpied.clear();
         getMyPrintingPrefs()->autoRemoveAfterPrinting = autoRemove;
         ChooseFolder();
         AnswerDialog({ false, true, 0 });
@@ -237,8 +265,6 @@ TEST_F(CustomerCanvasRunTest, OneRunPrintsEveryImageOfTheFolderOnce)
         std::vector<std::string> images = Images();
         std::sort(images.begin(), images.end());
         EXPECT_EQ(images, kAllImages);
-        for (const SpiedCanvas& spied : gSpied)
-            EXPECT_EQ(spied.kind, cPrint_Canvas);
     }
     // The info files were made for the customers.
     for (const char* info : { "100.info", "200.info", "300.info" })
@@ -249,16 +275,15 @@ TEST_F(CustomerCanvasRunTest, CustomerByCustomerPrintsEachImageOnceWithItsStuden
 {
     for (const SInt16 autoRemove : { 0, 1 }) {
         SCOPED_TRACE(autoRemove);
-        gSpied.clear();
         getMyPrintingPrefs()->autoRemoveAfterPrinting = autoRemove;
         ChooseFolder();
+        gStudentsSet.clear();
         AnswerDialog({ true, true, 0 });
         EXPECT_TRUE(handler.PrintCanvasForCustomer());
         EXPECT_EQ(Images(), kAllImages);
-        std::vector<std::string> students;
-        for (const SpiedCanvas& spied : gSpied)
-            students.push_back(spied.student);
-        EXPECT_EQ(students, (std::vector<std::string> { "100", "100", "100", "200", "200", "300" }));
+        // Each customer is current while its own pictures print.
+        using Set = std::vector<std::pair<std::string, std::size_t>>;
+        EXPECT_EQ(gStudentsSet, (Set { { "100", 0 }, { "200", 3 }, { "300", 5 } }));
     }
 }
 
@@ -275,15 +300,12 @@ TEST_F(CustomerCanvasRunTest, OnlyCustomersChangedAfterTheCutOffPrint)
 TEST_F(CustomerCanvasRunTest, AnAllImagesCanvasPrintsOncePerCustomer)
 {
     fCanvas->templateInfo.templateMode1 = 3;
+    jobtest::LinkTemplate(*fCanvas, "Three");
     AnswerDialog({ true, true, 0 });
     EXPECT_TRUE(handler.PrintCanvasForCustomer());
-    ASSERT_EQ(gSpied.size(), 3u);
-    for (const SpiedCanvas& spied : gSpied) {
-        EXPECT_EQ(spied.imageNumber, 1);
-        EXPECT_EQ(spied.templateMode, 3);
-    }
-    EXPECT_EQ(gSpied[0].student, "100");
-    EXPECT_EQ(gSpied[2].student, "300");
+    // Each customer's sheet places that customer's pictures.
+    EXPECT_EQ(TakeJobs(), (std::vector<std::vector<std::string>> {
+                              { "100_01.jpg", "100_02.jpg", "100_03.jpg" }, { "200_01.jpg", "200_02.jpg" }, { "300_01.jpg" } }));
 }
 
 TEST_F(CustomerCanvasRunTest, APrinterTypeItCannotPrintOnAsksAgainAndModesComeBack)
@@ -296,7 +318,7 @@ TEST_F(CustomerCanvasRunTest, APrinterTypeItCannotPrintOnAsksAgainAndModesComeBa
     EXPECT_FALSE(handler.PrintCanvasForCustomer());
     EXPECT_EQ(responder.Posed().size(), 2u) << "the dialog again after the message";
     EXPECT_EQ(alerts.Messages(), (std::vector<std::string> { "What happened" }));
-    EXPECT_TRUE(gSpied.empty());
+    EXPECT_TRUE(TakeJobs().empty());
     EXPECT_EQ(getMyPreviewPrefs()->startupMode, 2);
     EXPECT_EQ(getMyInputPrefs()->enableCustomerOrderMode, 0);
 
@@ -319,7 +341,7 @@ TEST_F(CustomerCanvasRunTest, AnUnconfirmedDatabasePrintsNothing)
     });
     EXPECT_FALSE(handler.PrintCanvasForCustomer());
     EXPECT_EQ(dialogs, 2);
-    EXPECT_TRUE(gSpied.empty());
+    EXPECT_TRUE(TakeJobs().empty());
 }
 
 } // namespace

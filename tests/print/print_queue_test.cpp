@@ -52,31 +52,22 @@ namespace {
 constexpr short kType = 9;
 constexpr short kOneImage = 1, kMarked = 2, kAll = 3;
 
-struct SpiedPrint {
-    short kind, printerType, quantity, image;
-    bool background;
-    std::vector<short> marked;
-    std::string canvas;
+// The picture's file is gone from the card while the scope lives; it comes
+// back afterwards.
+class MissingPicture {
+public:
+    explicit MissingPicture(std::string path)
+        : fPath(std::move(path))
+    {
+        fs::rename(fPath, fPath + ".away");
+    }
+    ~MissingPicture() { fs::rename(fPath + ".away", fPath); }
+    MissingPicture(const MissingPicture&) = delete;
+    MissingPicture& operator=(const MissingPicture&) = delete;
+
+private:
+    std::string fPath;
 };
-std::vector<SpiedPrint> gSpied;
-std::vector<short> gFailAt; // the calls (1-based) that fail
-short Spy(TGeneralPrintHandler& request)
-{
-    // The queue's request prints through PrintForQueue; the spy takes it
-    // where the canvas print begins.
-    SpiedPrint print { request.WhatIsBeingPrinted(), request.GetPrinterTypeToPrint(), request.GetCanvasQuantity(),
-                       request.GetImageNumberToPrint2(), request.IsBackgroundPrint(), {},
-                       std::string(CStr255_AC(request.GetCanvasBeingPrinted()->name).Bytes()) };
-    if (TVORLFileHandler* handler = getCurrentInputHandler())
-        for (short n = 1; n <= handler->GetNumberOfFiles(); ++n)
-            if (handler->GetFileList()->GetImage(n)->IsImageMarked())
-                print.marked.push_back(n);
-    gSpied.push_back(print);
-    for (short call : gFailAt)
-        if (call == short(gSpied.size()))
-            return -1;
-    return 0;
-}
 
 class ThumbnailHandler : public imagelisttest::NamedImagesHandler {
 public:
@@ -102,9 +93,15 @@ protected:
     {
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
-        gSpied.clear();
-        gFailAt.clear();
-        SetPrintRequestSpyForTesting(Spy);
+        // The queue prints for real into a spooler folder of the test:
+        // canvas 1 with a one-picture template, canvas 2 with three places
+        // for the marked pictures.
+        fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Three", 3);
+        fSavedPrinting = *getMyPrintingPrefs();
+        getMyPrintingPrefs()->showQuantityDialog = 0;
         sitting = vorltest::TestRoot() + "/QueueSitting";
         fs::create_directories(sitting);
         fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(handler);
@@ -124,6 +121,8 @@ protected:
             table[n].useCanvas = 1;
             CopyCanvasString(table[n].name, CStr255_AC(names[n]).Data());
             table[n].templateInfo.templateMode1 = short(n + 1);
+            table[n].templateInfo.dpi = 300;
+            jobtest::LinkTemplate(table[n], n == 1 ? "Three" : "Sheet");
         }
         table[1].templateInfo.minNumOfMarkedRequired = 3;
         setMyPrinterType(kType);
@@ -135,12 +134,14 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SetPrintRequestSpyForTesting(nullptr);
         tNewCanvasSizesVersion14* table = getThePrinterCanvas(kType);
         for (short n = 0; n < 3; ++n)
             table[n] = fSavedCanvases[n];
         setMyPrinterType(fSavedType);
         SetCurrentCanvas(fSavedCanvas);
+        *getMyPrintingPrefs() = fSavedPrinting;
+        fTemplates.reset();
+        fSpooler.reset();
         fScope.reset();
     }
     void UseCanvas(short index) { SetCurrentCanvas(&getThePrinterCanvas(kType)[index - 1]); }
@@ -172,6 +173,41 @@ protected:
             Grid()->SelectCell({ row, c }, c > 1, false, true);
     }
 
+    // The jobs written since the last call, in the order written: the
+    // pictures each one places and its quantity. They are taken away.
+    struct Written {
+        std::vector<std::string> pictures;
+        short quantity;
+        bool operator==(const Written&) const = default;
+        friend void PrintTo(const Written& job, std::ostream* out)
+        {
+            for (const std::string& picture : job.pictures)
+                *out << picture << " ";
+            *out << "x" << job.quantity;
+        }
+    };
+    std::vector<Written> TakeJobs()
+    {
+        const std::string& jobs = fSpooler->jobs;
+        std::vector<std::string> names = jobtest::Names(jobs);
+        std::stable_sort(names.begin(), names.end(), [&jobs](const std::string& a, const std::string& b) {
+            return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+        });
+        std::vector<Written> written;
+        for (const std::string& name : names) {
+            const auto job = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { kType, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            Written one { {}, job.printQuantity };
+            for (const auto& place : job.imagePlaces)
+                one.pictures.push_back(place.fileName);
+            written.push_back(one);
+            fs::remove(jobs + "/" + name);
+        }
+        for (const std::string& name : jobtest::Names(fSpooler->images, true, true))
+            fs::remove(fSpooler->images + "/" + name);
+        return written;
+    }
+
     ThumbnailHandler handler;
     std::string sitting;
     std::unique_ptr<TPrintQueueWindow> window;
@@ -179,6 +215,9 @@ protected:
 
 private:
     std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
+    std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
+    std::unique_ptr<jobtest::TemplatesFolderScope> fTemplates;
+    tPrintingPrefs fSavedPrinting;
     tNewCanvasSizesVersion14 fSavedCanvases[3];
     short fSavedType { 0 };
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
@@ -323,21 +362,20 @@ TEST_F(PrintQueue, IdlePrintsOneJobAPassWithItsOwnImagesAndQuantity)
     window->StartQueue();
     EXPECT_EQ(Title("strt"), "Pause");
     IdlePrintQueue();
-    ASSERT_EQ(gSpied.size(), 1u);
-    EXPECT_EQ(gSpied[0].image, 2); // the job's image, not the one shown
-    EXPECT_FALSE(gSpied[0].background);
+    // The job's own picture, not the one shown.
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0002.jpg" }, 1 } }));
     EXPECT_EQ(window->GetJobCount(), 1);
     IdlePrintQueue();
-    ASSERT_EQ(gSpied.size(), 2u);
-    EXPECT_EQ(gSpied[1].marked, (std::vector<short> { 2, 3, 5 }));
-    EXPECT_EQ(gSpied[1].quantity, 3);
+    // The pictures marked when it was queued, three times.
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0005.jpg" }, 3 } }));
     EXPECT_FALSE(Enabled("strt"));
     EXPECT_FALSE(Enabled("aj2s"));
     EXPECT_TRUE(window->IsRunning());
     IdlePrintQueue();
     EXPECT_FALSE(window->IsRunning());
     EXPECT_EQ(Title("strt"), "Start");
-    EXPECT_EQ(gSpied.size(), 2u);
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_TRUE(alerts.Alerts().empty());
 }
 
 TEST_F(PrintQueue, StartSetsAnIdleFrequencyWhenThereWasNone)
@@ -361,33 +399,53 @@ TEST_F(PrintQueue, AFailedJobFollowsTheAnswerToAlert1010)
     for (long image : { 1, 2, 3 })
         ASSERT_TRUE(window->AddItem(image));
     window->StartQueue();
+    const auto answered = [this] {
+        std::vector<short> asked;
+        for (const auto& call : alerts.Alerts())
+            if (call.alertID != 1001)
+                asked.push_back(call.alertID);
+        return asked;
+    };
+    // The picture cannot be copied: the operator reads why and that the
+    // print was not made, then answers alert 1010.
+    const auto failWith = [this](const char* picture, short answer) {
+        const MissingPicture card(sitting + "/" + picture);
+        alerts.QueueAnswer(1);
+        alerts.QueueAnswer(1);
+        alerts.QueueAnswer(answer);
+        const std::size_t before = alerts.Messages().size();
+        IdlePrintQueue();
+        const std::vector<std::string> messages = alerts.Messages();
+        ASSERT_EQ(messages.size(), before + 2) << picture;
+        EXPECT_NE(messages[before].find(std::string("'") + picture + "'"), std::string::npos) << messages[before];
+        EXPECT_EQ(messages[before + 1], "Could not complete Printing because an error occurred");
+    };
 
     // 2: the job stays first and is tried again at the next idle.
-    gFailAt = { 1 };
-    alerts.QueueAnswer(2);
-    IdlePrintQueue();
+    failWith("IMG_0001.jpg", 2);
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ(answered(), std::vector<short> { 1010 });
     EXPECT_TRUE(window->IsRunning());
     EXPECT_EQ(window->GetJobCount(), 3);
     IdlePrintQueue();
-    EXPECT_EQ(gSpied[1].image, 1);
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0001.jpg" }, 1 } }));
     EXPECT_EQ(window->GetJobCount(), 2);
 
     // 1: the failed job is removed and the queue goes on.
-    gFailAt = { 3 };
-    alerts.QueueAnswer(1);
-    IdlePrintQueue();
+    failWith("IMG_0002.jpg", 1);
+    EXPECT_TRUE(TakeJobs().empty());
     EXPECT_TRUE(window->IsRunning());
     EXPECT_EQ(window->GetJobCount(), 1);
     EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
 
     // 3: the queue stops, "Resume".
-    gFailAt = { 4 };
-    alerts.QueueAnswer(3);
-    IdlePrintQueue();
+    failWith("IMG_0003.jpg", 3);
+    EXPECT_TRUE(TakeJobs().empty());
     EXPECT_FALSE(window->IsRunning());
     EXPECT_EQ(Title("strt"), "Resume");
     EXPECT_EQ(Title("stat"), "The queue is stopped.");
     EXPECT_EQ(window->GetJobCount(), 1);
+    EXPECT_EQ(answered(), (std::vector<short> { 1010, 1010, 1010 }));
 }
 
 TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
@@ -397,7 +455,7 @@ TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
     window->StartQueue();
     alerts.QueueAnswer(3);
     IdlePrintQueue();
-    EXPECT_TRUE(gSpied.empty());
+    EXPECT_TRUE(TakeJobs().empty());
     ASSERT_GE(alerts.Alerts().size(), 2u);
     EXPECT_NE(alerts.Messages().back().find("no longer in the sitting"), std::string::npos);
     EXPECT_EQ(alerts.Alerts().back().alertID, 1010);
@@ -409,19 +467,10 @@ TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
 // Printed for real into a spooler folder of the test.
 TEST_F(PrintQueue, JobsPrintTheirOwnImagesWhenPrintedImagesLeaveTheSitting)
 {
-    SetPrintRequestSpyForTesting(nullptr);
-    jobtest::SpoolerFoldersScope spooler;
-    jobtest::TemplatesFolderScope templates;
-    jobtest::WriteSheetTemplate(templates.Path() + "/Sheet", 1);
     tNewCanvasSizesVersion14* table = getThePrinterCanvas(kType);
-    for (short n = 0; n < 2; ++n) {
-        jobtest::LinkTemplate(table[n], "Sheet");
-        table[n].templateInfo.dpi = 300;
-    }
+    jobtest::LinkTemplate(table[1], "Sheet");
     table[1].templateInfo.minNumOfMarkedRequired = 1;
-    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
     getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
-    getMyPrintingPrefs()->showQuantityDialog = 0;
 
     for (long image : { 2, 3, 4 })
         ASSERT_TRUE(window->AddItem(image));
@@ -430,19 +479,13 @@ TEST_F(PrintQueue, JobsPrintTheirOwnImagesWhenPrintedImagesLeaveTheSitting)
     ASSERT_TRUE(window->AddItem(1));
     Mark({});
     window->SendAllJobsToSpooler();
-    *getMyPrintingPrefs() = savedPrinting;
 
     // Each job holds the copy of its own picture; the marked-images job
     // marks the images it was queued with that are still there: only 5.
-    std::vector<std::string> printed;
-    for (const std::string& name : jobtest::Names(spooler.jobs)) {
-        const auto job = vorltest::ReadJobFile(spooler.jobs + "/" + name, vorltest::JobExpectation { kType, true, false });
-        ASSERT_TRUE(job.ok) << name << ": " << job.error;
-        ASSERT_EQ(job.imagePlaces.size(), 1u) << name;
-        printed.push_back(job.imagePlaces[0].fileName);
-    }
-    std::sort(printed.begin(), printed.end());
-    EXPECT_EQ(printed, (std::vector<std::string> { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg", "IMG_0005.jpg" }));
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0002.jpg" }, 1 },
+                                                  { { "IMG_0003.jpg" }, 1 },
+                                                  { { "IMG_0004.jpg" }, 1 },
+                                                  { { "IMG_0005.jpg" }, 1 } }));
     EXPECT_EQ(window->GetJobCount(), 0);
     ASSERT_EQ(handler.GetNumberOfFiles(), 1);
     EXPECT_EQ(std::string(handler.GetFileList()->GetImage(1)->GetFileName().Bytes()), "IMG_0001.jpg");
@@ -453,21 +496,22 @@ TEST_F(PrintQueue, SendAllJobsHandsThemToTheSpoolerInOrder)
 {
     for (long image : { 1, 2, 3 })
         ASSERT_TRUE(window->AddItem(image));
+    gPrintRecords[1].quantity = 2;
     window->SendAllJobsToSpooler();
-    ASSERT_EQ(gSpied.size(), 3u);
-    for (short i = 0; i < 3; ++i) {
-        EXPECT_EQ(gSpied[i].image, i + 1);
-        EXPECT_TRUE(gSpied[i].background);
-    }
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0001.jpg" }, 1 },
+                                                  { { "IMG_0002.jpg" }, 2 },
+                                                  { { "IMG_0003.jpg" }, 1 } }));
     EXPECT_EQ(window->GetJobCount(), 0);
     EXPECT_EQ(Grid()->GetNumberOfRows(), 0);
 
-    gSpied.clear();
-    gFailAt = { 2 };
+    // A job that fails stops the sending; it and the later ones stay queued.
     for (long image : { 1, 2, 3 })
         ASSERT_TRUE(window->AddItem(image));
-    window->SendAllJobsToSpooler();
-    EXPECT_EQ(gSpied.size(), 2u);
+    {
+        const MissingPicture card(sitting + "/IMG_0002.jpg");
+        window->SendAllJobsToSpooler();
+    }
+    EXPECT_EQ(TakeJobs(), (std::vector<Written> { { { "IMG_0001.jpg" }, 1 } }));
     EXPECT_EQ(window->GetJobCount(), 2);
     EXPECT_EQ(gPrintRecords[0].imageNumber, 2);
     EXPECT_EQ(gPrintRecords[1].imageNumber, 3);

@@ -187,13 +187,6 @@ Bytes TextsTemplate()
     return file;
 }
 
-TGeneralPrintHandler* gSpied = nullptr;
-short SpyAnswer(TGeneralPrintHandler& request)
-{
-    gSpied = &request;
-    return 77;
-}
-
 // Canvases 1 ("Plain"), 2 ("Key") and 3 ("Texts") of type 9 and canvas 1
 // ("Plain") of the CD and flash types, their templates in a templates folder
 // of their own; a spooler folder; a sitting of three images; every prompt of
@@ -263,7 +256,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         ClearInjectedModifiers();
         fScope.reset();
         while (GetNumberOfPackages() >= 1)
@@ -329,20 +321,6 @@ private:
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
     tNewCanvasSizesVersion14 fSavedTables[3][kCanvasesPerTable];
 };
-
-TEST_F(PrintRequestTest, TheSpyTakesTheRequestAndPrintsNothing)
-{
-    vorltest::RecordingAlertPresenter alerts;
-    TGeneralPrintHandler request;
-    request.PrintWhat(cPrint_Package, true, false);
-    request.SetPackageNumberToPrint(0); // would end the print with -1
-    SetPrintRequestSpyForTesting(&SpyAnswer);
-    EXPECT_EQ(request.Print(), 77);
-    EXPECT_EQ(gSpied, &request);
-    SetPrintRequestSpyForTesting(nullptr);
-    EXPECT_EQ(request.Print(), -1);
-    EXPECT_TRUE(alerts.Alerts().empty());
-}
 
 // Packages and orders that are not to be printed end before anything is
 // asked (the quantity window is on) or written.

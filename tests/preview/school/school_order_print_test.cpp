@@ -1,6 +1,7 @@
 // The school order window's Print Order button printing for real: one
-// spooler job per ordered package of the shown image's order, each read back
-// from a spooler folder of the test with its package and quantity.
+// spooler job per ordered package of the shown image's order as the fields
+// stand, each read back from a spooler folder of the test with its package
+// and quantity.
 
 #include "preview/TSchoolPhotographyWindow.h"
 
@@ -16,11 +17,16 @@
 
 #include "print/RequestTestSupport.h"
 #include "preview/PreviewTestSupport.h"
+#include "support/OperatorClicks.h"
 
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,7 +54,6 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        SetPrintRequestSpyForTesting(nullptr);
         fSavedPrefs.Save();
         readPackageIDDefaults(&fSavedPackages);
         getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0;
@@ -81,11 +86,21 @@ protected:
     {
         previewtest::WriteStudentOrder(handler, image, quantities);
     }
-    void PrintOrderOf(short image)
+    void Show(short image)
     {
         gPreview.shown = image;
         view->BeginPreview(handler.GetFileList()->GetImage(image));
-        view->DoEvent(mButtonHit, window->FindSubView(MakeOSType("prpa")), nullptr);
+    }
+    // The operator clicks a button of the window.
+    void Press(const char (&id)[5])
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
+    }
+    void PrintOrderOf(short image)
+    {
+        Show(image);
+        Press("prpa");
     }
 
     struct Written {
@@ -134,6 +149,46 @@ TEST_F(SchoolOrderPrint, PrintOrderWritesAJobForEachOrderedPackage)
     for (const Written& job : written)
         EXPECT_EQ(vorltest::ReadFileBytes(images + "/" + job.image), vorltest::ReadFileBytes(sitting + "/IMG_0003.JPG"))
             << job.image;
+}
+
+// What the operator typed or cleared since the image was shown is the
+// order: printed by Print Order and written when the image is left.
+TEST_F(SchoolOrderPrint, TheOrderIsTakenFromTheFieldsAsTheyStand)
+{
+    WriteOrder(1, { 2, 0, 1 });
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<Written> printed;
+        std::vector<short> order;
+    };
+    const Case cases[] = {
+        { "typed",
+          [&] {
+              dynamic_cast<TNumberText*>(window->FindSubView(TSchoolPhotographyView::QuantityFieldID(2)))
+                  ->SetValue(4, false);
+          },
+          { { "Portrait", "", 2 }, { "Wallets", "", 4 }, { "Class", "", 1 } }, { 2, 4, 1 } },
+        { "cleared", [&] { Press("clea"); }, {}, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : Names(jobs))
+            fs::remove(jobs + "/" + name);
+        Show(1);
+        c.edit();
+        Press("prpa");
+        std::vector<Written> printed = WrittenJobs();
+        for (Written& job : printed)
+            job.image.clear();
+        EXPECT_EQ(printed, c.printed);
+        view->EndPreview(handler.GetFileList()->GetImage(1));
+        FSSpec imageSpec {};
+        handler.GetFileList()->GetImage(1)->GetFile()->GetFileSpec(imageSpec);
+        tStudentOrderStruct order[kStudentOrderSlots] {};
+        ASSERT_TRUE(readStudentOrderFile(imageSpec, order));
+        EXPECT_EQ((std::vector<short> { order[0].quantity, order[1].quantity, order[2].quantity }), c.order);
+    }
 }
 
 TEST_F(SchoolOrderPrint, AnEmptyOrderPrintsNothing)

@@ -22,6 +22,7 @@
 #include "preview/PreviewTestSupport.h"
 #include "support/PrintDialogResponder.h"
 #include "support/PrintedPages.h"
+#include "support/OperatorClicks.h"
 #include "support/PrivateCupsServer.h"
 
 #include "framework/Controls.h"
@@ -33,6 +34,9 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -58,7 +62,6 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        SetPrintRequestSpyForTesting(nullptr);
         fSavedPrefs.Save();
         fSavedOrders = *getMyCustomerOrderPrefs();
         *getMyCustomerOrderPrefs() = tCustomerOrderPref {};
@@ -104,15 +107,35 @@ protected:
     }
     TView* Screen(short index) { return summary->FindSubView(MakeOSType("n_up"))->FindSubView(OrderViewID(index)); }
 
-    // (package, quantity) of every job written, in any order.
-    std::multiset<std::pair<std::string, short>> WrittenJobs()
+    // The operator clicks a button of the window or of one of its order views.
+    void Press(TView* within, const char (&id)[5])
     {
-        std::multiset<std::pair<std::string, short>> written;
+        ASSERT_NE(within, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(within->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
+    }
+
+    // (package, quantity, picture) of every job written, in any order; the
+    // picture is the sitting's file the job's copy was made of. The jobs are
+    // taken away.
+    using Jobs = std::multiset<std::tuple<std::string, short, std::string>>;
+    Jobs TakeJobs()
+    {
+        Jobs written;
         for (const std::string& name : Names(jobs)) {
             const vorltest::JobFileContents job = ReadJob(name);
             EXPECT_TRUE(job.ok) << name << ": " << job.error;
-            if (job.ok)
-                written.insert({ job.packageName, job.printQuantity });
+            if (!job.ok)
+                continue;
+            std::string picture = "?";
+            if (!job.imagePlaces.empty()) {
+                const auto copy = vorltest::ReadFileBytes(images + "/" + job.imagePlaces[0].fileName);
+                for (const std::string& file : Names(sitting))
+                    if (vorltest::ReadFileBytes(sitting + "/" + file) == copy)
+                        picture = file;
+            }
+            written.insert({ job.packageName, job.printQuantity, picture });
+            fs::remove(jobs + "/" + name);
         }
         return written;
     }
@@ -126,26 +149,42 @@ private:
     tPackageIdStruct fSavedPackages;
 };
 
+// An order view's Print prints its order; Print All prints the order of
+// each of the customer's images, and no other customer's.
 TEST_F(OrderSummaryPrint, PrintOrderAndPrintAllWriteAJobPerOrderedPackage)
 {
+    const std::string other = sitting + "/99_0001.JPG";
+    vorltest::WriteFileBytes(other, std::vector<unsigned char>(3000, 0x5A));
+    FSSpec otherSpec {};
+    ASSERT_EQ(PathToFSSpec(other, &otherSpec), noErr);
+    handler.AddFileToList(otherSpec);
+    previewtest::WriteStudentOrder(otherSpec, { 1 });
     WriteOrder(3, { 2, 0, 1 });
     WriteOrder(5, { 0, 4 });
     Open();
-    ASSERT_NE(Screen(3), nullptr);
-    Screen(3)->DoEvent(mButtonHit, Screen(3)->FindSubView(MakeOSType("prnt")), nullptr);
-    using Jobs = std::multiset<std::pair<std::string, short>>;
-    EXPECT_EQ(WrittenJobs(), (Jobs { { "Portrait", 2 }, { "Class", 1 } }));
-    for (const std::string& name : Names(jobs))
-        std::filesystem::remove(jobs + "/" + name);
+    summary->Show(true, false);
+    Press(Screen(3), "prnt");
+    EXPECT_EQ(TakeJobs(), (Jobs { { "Portrait", 2, "IMG_0003.JPG" }, { "Class", 1, "IMG_0003.JPG" } }));
 
-    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
-    summary->DoEvent(mButtonHit, summary->FindSubView(MakeOSType("pral")), nullptr);
-    EXPECT_EQ(WrittenJobs(), (Jobs { { "Portrait", 2 }, { "Class", 1 }, { "Wallets", 4 } }));
-    EXPECT_EQ(Messages(), std::vector<std::string> { "Printed Images will not be removed from the thumbnail bar!" });
-    EXPECT_EQ(handler.GetNumberOfFiles(), 8) << "the images stay";
-    EXPECT_NE(Screen(3), nullptr);
-    EXPECT_NE(Screen(5), nullptr);
-    EXPECT_EQ(getMyPrintingPrefs()->autoRemoveAfterPrinting, 1);
+    const Jobs all { { "Portrait", 2, "IMG_0003.JPG" }, { "Class", 1, "IMG_0003.JPG" }, { "Wallets", 4, "IMG_0005.JPG" } };
+    const std::string notRemoved = "Printed Images will not be removed from the thumbnail bar!";
+    // With the remove after printing on, the operator is told the printed
+    // images stay, and the preference is kept.
+    struct Case {
+        UInt8 removeAfterPrinting;
+        std::vector<std::string> messages;
+    };
+    for (const Case& c : { Case { 1, { notRemoved } }, Case { 0, { notRemoved } } }) {
+        SCOPED_TRACE(int(c.removeAfterPrinting));
+        getMyPrintingPrefs()->autoRemoveAfterPrinting = c.removeAfterPrinting;
+        Press(summary, "pral");
+        EXPECT_EQ(TakeJobs(), all);
+        EXPECT_EQ(Messages(), c.messages) << "told once, with the preference on";
+        EXPECT_EQ(handler.GetNumberOfFiles(), 9) << "the images stay";
+        EXPECT_NE(Screen(3), nullptr);
+        EXPECT_NE(Screen(5), nullptr);
+        EXPECT_EQ(getMyPrintingPrefs()->autoRemoveAfterPrinting, c.removeAfterPrinting);
+    }
 }
 
 TEST_F(OrderSummaryPrint, ThePrintedSummaryIsAPdfOfPagesThatCutNoOrder)

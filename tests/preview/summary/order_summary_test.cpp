@@ -1,21 +1,20 @@
 // The order summary window (2130) over a school sitting with the packages
 // "Portrait" 5.00, "Wallets" 2.50 and "Class" 1.25: which images are the
 // customer's, the order lines and subtotals, the totals with tax and
-// shipping, changing and printing an order, and the printed summary's
+// shipping, changing an order (its print is read back in
+// order_summary_print_test.cpp), and the printed summary's
 // layout page by page.
 #include "preview/TOrderSummaryWindow.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "preview/PreviewTestSupport.h"
 #include "Shared Stuff/School Photography/CustomerInfo.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
-#include "Shared Stuff/School Photography/PrintAllOrderMode.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FileTestSupport.h"
 #include "imaging/OffscreenPicture.h"
 #include "prefs/PackageEntries.h"
-#include "print/TGeneralPrintHandler.h"
 #include "print/system/TRedirectedPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -70,23 +69,6 @@ void StorePricedPackage(short number, const std::string& name, float price)
     EXPECT_TRUE(writePackage(&package, number, true)) << number;
 }
 
-struct SpiedRequest {
-    short kind;
-    short image;
-    std::vector<short> quantities;
-    UInt8 printAllMode;
-};
-std::vector<SpiedRequest> gRequests;
-short Spy(TGeneralPrintHandler& request)
-{
-    SpiedRequest seen { request.WhatIsBeingPrinted(), request.GetImageNumberToPrint2(), {}, gPrintAllOrderMode };
-    if (const tStudentOrderStruct* order = request.GetPrintOrderData())
-        for (short i = 0; i < 4; ++i)
-            seen.quantities.push_back(order[i].quantity);
-    gRequests.push_back(seen);
-    return 0;
-}
-
 class OrderSummary : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,13 +91,10 @@ protected:
         StorePricedPackage(3, "Class", 1.25f);
         setCurrentInputHandler(&handler);
         sitting = filetest::Scratch("SummarySitting");
-        gRequests.clear();
-        SetPrintRequestSpyForTesting(&Spy);
     }
     void TearDown() override
     {
         SetModalResponder(nullptr);
-        SetPrintRequestSpyForTesting(nullptr);
         if (summary)
             summary->Close();
         if (school)
@@ -384,47 +363,6 @@ TEST_F(OrderSummary, ChangingAnOrderWritesItAndRecomputesTheTotals)
     EXPECT_EQ(Text(summary->GetPrintView()->FindSubView(MakeOSType("tota"))), "14.75");
     ASSERT_NE(PrintedView(2), nullptr);
     EXPECT_EQ(Lines(PrintedView(2)), 2);
-}
-
-TEST_F(OrderSummary, PrintingOneOrderAndAllOrders)
-{
-    TImageFileObject* first = Add("12_0001.JPG");
-    Add("12_0002.JPG");
-    Add("99_0001.JPG");
-    Add("12_0003.JPG");
-    WriteOrder("12_0002.JPG", { 1, 0, 2 });
-    WriteOrder("99_0001.JPG", { 1 });
-    WriteOrder("12_0003.JPG", { 0, 4 });
-    OpenSchool(first);
-    OpenSummary();
-    TOrderView* view = ScreenView(4);
-    ASSERT_NE(view, nullptr);
-    Click(view, view->FindSubView(MakeOSType("prnt")));
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].kind, cPrint_Order);
-    EXPECT_EQ(gRequests[0].image, 4);
-    EXPECT_EQ(gRequests[0].quantities, (std::vector<short> { 0, 4, 0, 0 }));
-    EXPECT_EQ(gRequests[0].printAllMode, 0);
-
-    gRequests.clear();
-    vorltest::RecordingAlertPresenter alerts;
-    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
-    Click(summary, summary->FindSubView(MakeOSType("pral")));
-    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Printed Images will not be removed from the thumbnail bar!" });
-    ASSERT_EQ(gRequests.size(), 2u);
-    EXPECT_EQ(gRequests[0].image, 2);
-    EXPECT_EQ(gRequests[0].quantities, (std::vector<short> { 1, 0, 2, 0 }));
-    EXPECT_EQ(gRequests[1].image, 4);
-    EXPECT_EQ(gRequests[0].printAllMode, 1);
-    EXPECT_EQ(gRequests[1].printAllMode, 1);
-    EXPECT_EQ(gPrintAllOrderMode, 0);
-    EXPECT_EQ(getMyPrintingPrefs()->autoRemoveAfterPrinting, 1);
-    EXPECT_EQ(Listed().size(), 2u);
-
-    getMyPrintingPrefs()->autoRemoveAfterPrinting = 0;
-    Click(summary, summary->FindSubView(MakeOSType("pral")));
-    EXPECT_EQ(alerts.Messages().size(), 1u) << "no message with the preference off";
-    EXPECT_EQ(getMyPrintingPrefs()->autoRemoveAfterPrinting, 0);
 }
 
 TEST_F(OrderSummary, ALongOrderGrowsOnlyInPrint)

@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        SetPrintRequestSpyForTesting(nullptr);
         getMyPrintingPrefs()->showQuantityDialog = 0;
         fSavedCurrent = getCurrentCanvas();
         fSavedSecond = getThePrinterCanvas(9)[1];

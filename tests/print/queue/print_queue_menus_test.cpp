@@ -14,6 +14,10 @@
 #include "printers/canvases/CanvasRecord.h"
 
 #include "prevwin/PreviewWindowFixture.h"
+#include "print/JobTestSupport.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/SpoolerFolders.h"
+#include "orders/PrintLog.h"
 #include "support/StartedApplication.h"
 
 #include "framework/Controls.h"
@@ -29,18 +33,6 @@ constexpr short kPrintMenu = 5, kWindowMenu = 11;
 // Items of the menu bar's print menu.
 constexpr short kPrintItem = 1, kAddToQueueItem = 8, kQueueItem = 10, kSaveToFileItem = 12;
 
-struct Request {
-    short kind;
-    bool background;
-    short image;
-};
-std::vector<Request> gRequests;
-short Spy(TGeneralPrintHandler& request)
-{
-    gRequests.push_back({ request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), request.GetImageNumberToPrint2() });
-    return 0;
-}
-
 class PrintQueueMenus : public prevwintest::PreviewWindowTest {
 protected:
     void SetUp() override
@@ -55,8 +47,26 @@ protected:
         savedType = getMyPrinterType();
         savedCanvas = getCurrentCanvas();
         setMyPrinterType(9);
-        gRequests.clear();
-        SetPrintRequestSpyForTesting(&Spy);
+        // The print runs for real: canvas 1 of the Sony prints a one-picture
+        // template into a spooler folder of the test.
+        spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        templates = std::make_unique<jobtest::TemplatesFolderScope>();
+        jobtest::WriteSheetTemplate(templates->Path() + "/Sheet", 1);
+        savedFirst = getThePrinterCanvas(9)[0];
+        tNewCanvasSizesVersion14& canvas = getThePrinterCanvas(9)[0];
+        canvas = tNewCanvasSizesVersion14 {};
+        canvas.useCanvas = 1;
+        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+        canvas.isColorPrint = 1;
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(canvas, "Sheet");
+        SetCurrentCanvas(&canvas);
+        savedPrinting = *getMyPrintingPrefs();
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        savedLog = *getMyLogFilePrefs();
+        getMyLogFilePrefs()->enableLogFileCreation = 0;
         Add("A.JPG", prevwintest::SolidJPEG(64, 48, { 200, 0, 0 }));
         Add("B.JPG", prevwintest::SolidJPEG(64, 48, { 0, 200, 0 }));
         ASSERT_TRUE(app->DoCreatePreviewImageWindow(2));
@@ -66,9 +76,13 @@ protected:
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         delete gPrintQueueWindow;
         PreviewWindowTest::TearDown();
+        *getMyLogFilePrefs() = savedLog;
+        *getMyPrintingPrefs() = savedPrinting;
+        getThePrinterCanvas(9)[0] = savedFirst;
+        templates.reset();
+        spooler.reset();
         gStartAsPrintPackage = 0;
         SetCurrentCanvas(savedCanvas);
         setMyPrinterType(savedType);
@@ -98,10 +112,27 @@ protected:
     }
     long QueuedJobs() const { return gPrintQueueWindow ? gPrintQueueWindow->GetJobCount() : 0; }
 
+    // The jobs written so far: each one's canvas and the picture it places.
+    std::vector<std::string> Printed() const
+    {
+        std::vector<std::string> printed;
+        for (const std::string& name : jobtest::Names(spooler->jobs)) {
+            const auto job = vorltest::ReadJobFile(spooler->jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            printed.push_back(job.canvasName + " " + (job.imagePlaces.empty() ? "-" : job.imagePlaces[0].fileName));
+        }
+        return printed;
+    }
+
     std::unique_ptr<TVorl2000Application> app;
+    std::unique_ptr<jobtest::SpoolerFoldersScope> spooler;
+    std::unique_ptr<jobtest::TemplatesFolderScope> templates;
 
 private:
     tPrintServerPrefs savedServer;
+    tPrintingPrefs savedPrinting;
+    tLogFilePrefs savedLog;
+    tNewCanvasSizesVersion14 savedFirst;
     short savedType { 0 };
     tNewCanvasSizesVersion14* savedCanvas { nullptr };
 };
@@ -112,23 +143,22 @@ TEST_F(PrintQueueMenus, TheWindowsPrintMenuPrintsQueuesAndOpensTheQueue)
     for (short id : { kPrintMenu, kWindowMenu })
         EXPECT_NE(std::find(bar.begin(), bar.end(), id), bar.end()) << id;
 
-    // Print: the canvas of the shown image, in the foreground.
+    // Print: the current canvas of the shown image.
+    const short shown = window->GetImageToPrint(false);
+    ASSERT_GE(shown, 1);
+    const std::string shownName(handler.GetFileList()->GetImage(shown)->GetFileName().Bytes());
     EXPECT_TRUE(ChooseMenuItem(kPrintMenu, kPrintItem));
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].kind, cPrint_Canvas);
-    EXPECT_FALSE(gRequests[0].background);
+    EXPECT_EQ(Printed(), std::vector<std::string> { "5x7 " + shownName });
 
     // Add to Print Queue: the image to print becomes a job of quantity 1,
     // the queue window opening with it.
-    const short shown = window->GetImageToPrint(false);
-    ASSERT_GE(shown, 1);
     EXPECT_TRUE(ChooseMenuItem(kPrintMenu, kAddToQueueItem));
     ASSERT_NE(gPrintQueueWindow, nullptr);
     ASSERT_EQ(QueuedJobs(), 1);
     EXPECT_EQ(gPrintRecords[0].imageNumber, shown);
     EXPECT_EQ(gPrintRecords[0].quantity, 1);
     EXPECT_TRUE(gPrintQueueWindow->IsShown());
-    EXPECT_EQ(gRequests.size(), 1u) << "queuing prints nothing";
+    EXPECT_EQ(Printed().size(), 1u) << "queuing prints nothing";
 
     // Print Queue, from the print menu and from the window menu: the same
     // window, shown again.
@@ -154,7 +184,7 @@ TEST_F(PrintQueueMenus, SwitchingThePrintingModeDimsTheItemsInBothMenus)
     ASSERT_TRUE(window->GetPrintPackageMode());
     EXPECT_FALSE(ItemEnabled(kPrintMenu, kSaveToFileItem));
     EXPECT_FALSE(ChooseMenuItem(kPrintMenu, kSaveToFileItem));
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_TRUE(Printed().empty());
     EXPECT_FALSE(popup->IsItemEnabled(8));
     EXPECT_FALSE(popup->IsItemEnabled(12));
     EXPECT_TRUE(popup->IsItemEnabled(10));
