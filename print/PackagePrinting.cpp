@@ -319,12 +319,6 @@ short TGeneralPrintHandler::PrintOrder()
 
 short TGeneralPrintHandler::PrintForQueue(short quantity)
 {
-    if (PrintRequestSpy spy = GetPrintRequestSpy()) {
-        fCanvasQuantity = quantity;
-        const short answer = spy(*this);
-        fOutcome = answer == 0 ? PrintOutcome::Done : PrintOutcome::Failed;
-        return answer;
-    }
     tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
     if (ValidateAllTemplatesForEditableText() < 0)
         return -1;

@@ -52,7 +52,6 @@ constexpr EventNumber kToolDoneEvent = 3;
 constexpr short kValidPackage = 1;
 constexpr short kAttributeRefused = -99;
 
-PrintRequestSpy gPrintRequestSpy = nullptr;
 SessionPrintCollector gSessionPrintCollector = nullptr;
 
 bool IsTnpp15(short package)
@@ -198,16 +197,6 @@ void setSessionPrintCollector(SessionPrintCollector collector)
     gSessionPrintCollector = collector;
 }
 
-void SetPrintRequestSpyForTesting(PrintRequestSpy spy)
-{
-    gPrintRequestSpy = spy;
-}
-
-PrintRequestSpy GetPrintRequestSpy()
-{
-    return gPrintRequestSpy;
-}
-
 void SettlePrintedImages(PrintOutcome outcome, bool preview)
 {
     TVORLFileHandler* input = getCurrentInputHandler();
@@ -254,11 +243,6 @@ void TGeneralPrintHandler::WholePrint::End(short result, bool applyPrinted)
 
 short TGeneralPrintHandler::Print()
 {
-    if (gPrintRequestSpy) {
-        const short answer = gPrintRequestSpy(*this);
-        fOutcome = answer == 0 ? PrintOutcome::Done : PrintOutcome::Failed;
-        return answer;
-    }
     WholePrint whole(*this);
     bool dispatched = false;
     const short result = RunPrint(dispatched);

@@ -259,13 +259,6 @@ void SettlePrintedImages(PrintOutcome outcome, bool preview);
 // request refused, or one of its items not printed.
 bool PackagePrintFailed(short result);
 
-// Tests of the commands that build requests: while a spy is set, Print (and
-// PrintForQueue, with its quantity set) hands the request to it and answers
-// what the spy answers, printing nothing.
-using PrintRequestSpy = short (*)(TGeneralPrintHandler& request);
-void SetPrintRequestSpyForTesting(PrintRequestSpy spy);
-PrintRequestSpy GetPrintRequestSpy();
-
 // The checkout, which collects package prints as order lines while session
 // printing is on: given the image and package of a package print, it answers
 // true when it took the print (nothing is printed then). Registered by the
