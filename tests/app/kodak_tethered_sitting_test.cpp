@@ -169,19 +169,7 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
     EXPECT_TRUE(vorltest::ChooseCommand(1246, &why)) << why;
     EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("kdut") }));
 
-    SetModalResponder(nullptr);
-    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
-        if (TWindow* window = FindWindowWithIdentifier(id))
-            window->Close();
-    app->fPreviewWindow = nullptr;
-    handler->SetStartSitting(false);
-    handler->ClearFileList();
-    if (TCameraHandler* camera = getCurrentCameraHandler())
-        camera->ProcessFunction12();
-    vorltest::StopApplication(app);
-    ::unsetenv("VORLX_CAMERA_SIMULATOR");
-    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
-    SavePreferences();
+    vorltest::StopCameraSitting(app);
 }
 
 } // namespace

@@ -156,19 +156,7 @@ void GrabInTheCameraWindowLandsThePictureOnce(const TetheredBody& make)
         status->GetText(text);
     EXPECT_EQ(text.ToUtf8(), make.readyText);
 
-    SetModalResponder(nullptr);
-    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
-        if (TWindow* window = FindWindowWithIdentifier(id))
-            window->Close();
-    app->fPreviewWindow = nullptr;
-    handler->SetStartSitting(false);
-    handler->ClearFileList();
-    if (TCameraHandler* camera = getCurrentCameraHandler())
-        camera->ProcessFunction12();
-    vorltest::StopApplication(app);
-    ::unsetenv("VORLX_CAMERA_SIMULATOR");
-    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
-    SavePreferences();
+    vorltest::StopCameraSitting(app);
 }
 
 TEST(TetheredSitting, AGrabInTheCanonCameraWindowLandsThePictureInTheSittingOnce)
@@ -258,20 +246,8 @@ TEST(TetheredSitting, InCustomerOrderModeAGrabIsNamedForTheCustomerWithItsNumber
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string> { "S1003_1.JPG", "S1003_2.JPG" }));
 
-    SetModalResponder(nullptr);
-    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
-        if (TWindow* window = FindWindowWithIdentifier(id))
-            window->Close();
-    app->fPreviewWindow = nullptr;
-    handler->SetStartSitting(false);
-    handler->ClearFileList();
-    if (TCameraHandler* camera = getCurrentCameraHandler())
-        camera->ProcessFunction12();
-    vorltest::StopApplication(app);
-    ::unsetenv("VORLX_CAMERA_SIMULATOR");
-    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
     setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
-    SavePreferences();
+    vorltest::StopCameraSitting(app);
 }
 
 } // namespace

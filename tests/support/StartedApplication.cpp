@@ -3,11 +3,22 @@
 #include "support/CompanionPeer.h"
 #include "support/TestEnvironment.h"
 
+#include "capture/CameraStatusWindow.h"
+#include "capture/TCameraHandler.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
+#include "prefs/PreferenceStore.h"
+#include "preview/TPreviewImageWindow.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "sittings/TVORLFileHandler.h"
+
 #include "base/Ticks.h"
 #include "framework/Menus.h"
+#include "framework/Window.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -46,6 +57,25 @@ void StopApplication(std::unique_ptr<TVorl2000Application>& app)
         ::close(sSavedStandardError);
         sSavedStandardError = -1;
     }
+}
+
+void StopCameraSitting(std::unique_ptr<TVorl2000Application>& app)
+{
+    SetModalResponder(nullptr);
+    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
+        if (TWindow* window = FindWindowWithIdentifier(id))
+            window->Close();
+    app->fPreviewWindow = nullptr;
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+        handler->SetStartSitting(false);
+        handler->ClearFileList();
+    }
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->ProcessFunction12();
+    StopApplication(app);
+    ::unsetenv("VORLX_CAMERA_SIMULATOR");
+    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
+    SavePreferences();
 }
 
 } // namespace vorltest

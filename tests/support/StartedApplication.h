@@ -17,4 +17,10 @@ std::unique_ptr<TVorl2000Application> StartApplication(UInt32 firstTick = 0);
 // Frees the application and gives the tick clock back to the system.
 void StopApplication(std::unique_ptr<TVorl2000Application>& app);
 
+// Ends a tethered camera's sitting started on the simulated camera: the
+// preview and camera windows closed, the sitting and its list left, the
+// camera let go, the application stopped, and the input settings saved as
+// the factory's.
+void StopCameraSitting(std::unique_ptr<TVorl2000Application>& app);
+
 } // namespace vorltest
