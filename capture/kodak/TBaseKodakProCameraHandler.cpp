@@ -705,14 +705,14 @@ OSErr TBaseKodakProCameraHandler::KeepLookWorld(KPDCRef image)
     OSErr err = FindProfile(CStr255_AC(kOutputProfile), output);
     if (err != noErr)
         return err;
-    auto specText = [](const FSSpec& spec) {
-        return std::to_string(spec.vRefNum) + ":" + std::to_string(spec.parID) + ":"
-            + std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]);
+    auto fileText = [](const FSSpec& file) {
+        return std::to_string(file.vRefNum) + ":" + std::to_string(file.parID) + ":"
+            + std::string(reinterpret_cast<const char*>(file.name) + 1, file.name[0]);
     };
     // What the world is made from: the picture's own look profile, else the
     // look's file; and the output profile. The same as last time (each click
     // of a balance), the kept world matches again.
-    std::string made = specText(output);
+    std::string made = fileText(output);
     Handle embedded = GetLookData(image);
     FSSpec source {};
     if (embedded) {
@@ -720,7 +720,7 @@ OSErr TBaseKodakProCameraHandler::KeepLookWorld(KPDCRef image)
     } else {
         if ((err = FindProfile(lookFile.Length() ? lookFile : GetImageProfileName(look), source)) != noErr)
             return err;
-        made += "|file:" + specText(source);
+        made += "|file:" + fileText(source);
     }
     if (!fLookWorld || made != fLookWorldSource) {
         ForgetLookWorld();

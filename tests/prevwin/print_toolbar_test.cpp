@@ -318,11 +318,11 @@ protected:
             const vorltest::JobFileContents job
                 = vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { 9, true, false });
             EXPECT_TRUE(job.ok) << name << ": " << job.error;
-            FSSpec spec {};
+            FSSpec jobFile {};
             TFile file;
             unsigned long created = 0;
-            EXPECT_EQ(PathToFSSpec(jobs + "/" + name, &spec), noErr);
-            EXPECT_EQ(file.Specify(spec), noErr);
+            EXPECT_EQ(PathToFSSpec(jobs + "/" + name, &jobFile), noErr);
+            EXPECT_EQ(file.Specify(jobFile), noErr);
             file.GetCreationDate(created);
             std::string line = job.canvasName + " x" + std::to_string(job.printQuantity) + " "
                 + (job.imagePlaces.empty() ? "-" : job.imagePlaces[0].fileName);
