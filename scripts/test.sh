@@ -4,8 +4,8 @@
 # runs every test once: ctest runs each binary's shards side by side, a shard
 # its share of the binary's tests in one process. When a shard fails, its
 # failing tests run again one by one, to tell a test that fails alone from one
-# that fails only beside the others of its shard. Then the studio's day at a
-# real X display (tests/desktop/studio_day.py).
+# that fails only beside the others of its shard. The studio's day at a real X
+# display (tests/desktop/studio_day.py) runs beside the tests.
 # VORL_JOBS sets the parallelism of the build and the run (all processors).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -76,7 +76,18 @@ export GTEST_COLOR=no
 
 cd "$build"
 status=0
-dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error "$@" | tee ctest-output.log || status=$?
+# A studio's day at a real X display (tests/desktop/studio_day.py): the
+# station of this build in a fresh home under Xvfb and a window manager,
+# worked only through clicks and keys sent through the X server. It spends
+# most of its time waiting on the station, so it runs beside the tests, which
+# leave it one processor. A failed step leaves its screenshot and the
+# station's log in the day's folder.
+day_start=$SECONDS
+day_log="$build/studio-day.log"
+python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" >"$day_log" 2>&1 &
+day_pid=$!
+test_jobs=$(( jobs > 1 ? jobs - 1 : 1 ))
+dbus-run-session -- ctest -j "$test_jobs" --output-on-failure --no-tests=error "$@" | tee ctest-output.log || status=$?
 if [ "${PIPESTATUS[0]:-0}" -ne 0 ]; then status=1; fi
 grep -q -E '^100% tests passed' ctest-output.log || status=1
 phase_done tests
@@ -95,18 +106,18 @@ if [ "$status" -ne 0 ]; then
   bash "$root/scripts/rerun-failed.sh" "$build" || true
 fi
 
-# A studio's day at a real X display (tests/desktop/studio_day.py): the
-# station of this build in a fresh home under Xvfb and a window manager,
-# worked only through clicks and keys sent through the X server. A failed
-# step leaves its screenshot in $build/studio-day.
-phase_start=$SECONDS
-# Clicks sent while the station runs a loop of its own can still be lost (a
-# known fault, not yet mended): a day that fails runs once more, and both
-# results are printed.
-if ! python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root"; then
-  echo "test.sh: the studio day failed; it runs once more"
-  cp -r "$build/studio-day" "$build/studio-day-first-run" 2>/dev/null || true
+day_status=0
+wait "$day_pid" || day_status=$?
+cat "$day_log"
+echo "test.sh: the studio day took $((SECONDS - day_start)) s in all, beside the tests"
+# A day that failed beside the tests runs once more on its own, and both
+# results are printed: the first run's folder is kept beside the second's.
+if [ "$day_status" -ne 0 ]; then
+  echo "test.sh: the studio day failed; it runs once more, alone"
+  rm -rf "$build/studio-day-first-run"
+  mv "$build/studio-day" "$build/studio-day-first-run" 2>/dev/null || true
+  phase_start=$SECONDS
   python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" || status=1
+  phase_done "the studio day's second run"
 fi
-phase_done "the studio day"
 exit "$status"

@@ -603,6 +603,13 @@ def station_log(day):
     return text
 
 
+def keep_station_log(day, out):
+    """The station's own log folder, copied beside the failed step's screen (the day's home goes at the end)."""
+    folder = os.path.join(day.station.home, ".state", "Vorl")
+    if os.path.isdir(folder):
+        shutil.copytree(folder, os.path.join(out, "station-log"), dirs_exist_ok=True)
+
+
 def menu_item(day, title_x, index):
     """Opens the menu bar's menu whose title is at title_x and clicks its item `index` (no separator above it)."""
     d = day.display
@@ -1068,7 +1075,10 @@ def main():
                     broken = name
                 picture = os.path.join(args.out, f"{number:02d}-{re.sub(r'[^A-Za-z0-9]+', '-', name).strip('-')}.png")
                 day.display.save_shot(picture)
+                keep_station_log(day, args.out)
                 reason = str(e) if isinstance(e, StepFailed) else traceback.format_exc().strip()
+                if not day.station.running():
+                    reason += " (the station had ended)"
                 print(f"studio day: FAILED: {name}: {reason} (screen: {picture})", flush=True)
     except StepFailed as e:
         failed += 1
