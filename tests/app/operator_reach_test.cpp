@@ -198,8 +198,8 @@ const Row kRows[] = {
     // Menus whose items start disabled.
     { "menu 2032 item 1", "title" },
     { "menu 2011 item 1", "title" },
-    { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
-    { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
+    { "menu 2011 item 23", "driven" },
+    { "menu 2011 item 24", "driven" },
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
@@ -2198,6 +2198,53 @@ public:
         }
     }
 
+    // Mode 6 on a chroma-key page of one picture node showing the first
+    // image: the operator's Control-click on the node opens its image menu,
+    // whose chroma-key zooms (items 23 and 24) show the keyed page.
+    static void ChromaKeyZoomItem(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        for (const std::string& folder : { folders.ck, folders.templates })
+            droptest::WriteTemplate(folder + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("Card");
+        getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(6, true);
+        TView* main = window->GetPreviewMainView(6);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(first, false);
+        window->Select();
+        window->UpdateWindow();
+
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(w->GetTitle().ToUtf8());
+            return MakeOSType("kill");
+        });
+        const std::vector<TWindow*> before = ShownWindows();
+        const CLongRect_AC frame = node->GetFrameInWindow();
+        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        const short taken = vorltest::ChooseTrackedItem(short(item), [&] {
+            vorltest::ClickInWindow(window, centre, Qt::MetaModifier);
+        });
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        for (TWindow* shown : ShownWindows()) // the node's tool window
+            if (std::find(before.begin(), before.end(), shown) == before.end())
+                t.fExtras.push_back(shown);
+        ASSERT_EQ(taken, item) << "the node's image menu, its item enabled";
+        EXPECT_EQ(posed.size(), 1u) << "the keyed page shown" << testing::PrintToString(t.Messages());
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
     // removes it once its question is answered with its second button.
@@ -2415,6 +2462,8 @@ public:
 };
 
 const DrivenRow kDrivenRows[] = {
+    { "menu 2011 item 23", &OperatorReachRow::ChromaKeyZoomItem, 23 },
+    { "menu 2011 item 24", &OperatorReachRow::ChromaKeyZoomItem, 24 },
     { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
     { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
