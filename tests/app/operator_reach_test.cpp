@@ -28,9 +28,12 @@
 #include "print/PackageWindows.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/TDragAndDropToolWindow.h"
 #include "prefs/PanelControls.h"
 #include "preview/PreviewPageControls.h"
 #include "prefs/myCocoaImageColorAdjustInfo.h"
+#include "imaging/ColorCorrectionValues.h"
+#include "preview/CIFilterColorAdjustViews.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "print/JobTestSupport.h"
@@ -72,6 +75,7 @@
 #include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -176,8 +180,8 @@ const Row kRows[] = {
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "driven" },
     // The drop page's tool window.
-    { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
-    { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
+    { "view 1204 'save'", "driven" },
+    { "view 1204 'load'", "driven" },
     { "view 1204 'inwa'", "display" },
     // The print toolbars.
     // The chroma-key template strip: a double click on a thumbnail applies it;
@@ -2245,6 +2249,74 @@ public:
         EXPECT_EQ(posed.size(), 1u) << "the keyed page shown" << testing::PrintToString(t.Messages());
     }
 
+    // Mode 3 on a page of one picture node: the operator's click on the node
+    // shows the box tools; on their colour panel Save writes the sliders to
+    // the file the operator names, and Load sets them from it again.
+    static void ColourSettingFile(OperatorReachRow& t, long what)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore()
+            {
+                SetCurrentCanvas(canvas);
+                ResetColorCorrectionValues();
+            }
+        } restore { getCurrentCanvas() };
+        ResetColorCorrectionValues();
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        window->DoModeChange(3, true);
+        TView* main = window->GetPreviewMainView(3);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        window->Select();
+        window->UpdateWindow();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+        ASSERT_NE(tools, nullptr);
+        t.fExtras.push_back(tools);
+        ASSERT_TRUE(tools->IsShown());
+        ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(tools->FindSubView(kToolPanelPopupID)), 5, &why))
+            << why;
+        TView* colours = tools->FindSubView(MakeOSType("civw"));
+        auto* native = colours ? dynamic_cast<TNativeControl*>(colours->FindSubView(kCISaturationSliderID)) : nullptr;
+        auto* saturation = native ? qobject_cast<QAbstractSlider*>(native->GetWidget()) : nullptr;
+        ASSERT_NE(saturation, nullptr);
+        saturation->setValue(140);
+
+        const std::string folder = filetest::MakeFolders(filetest::Scratch("reach-colours"));
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerSave(0, folder, "Warm");
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("save")), &why)) << why;
+        std::ifstream in(folder + "/Warm", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(bytes.size(), std::size_t(kColorSettingFileSize)) << "the sliders written";
+        EXPECT_EQ(std::uint8_t(bytes[6]) | std::uint8_t(bytes[7]) << 8, 140) << "the saturation, fourth of the values";
+        if (what == long(MakeOSType("save")))
+            return;
+
+        saturation->setValue(100);
+        ASSERT_DOUBLE_EQ(mySaturation, 1.0);
+        dialogs.AnswerPath(folder + "/Warm");
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("load")), &why)) << why;
+        EXPECT_DOUBLE_EQ(mySaturation, 1.4);
+        EXPECT_EQ(saturation->value(), 140);
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
     // removes it once its question is answered with its second button.
@@ -2465,6 +2537,8 @@ const DrivenRow kDrivenRows[] = {
     { "menu 2011 item 23", &OperatorReachRow::ChromaKeyZoomItem, 23 },
     { "menu 2011 item 24", &OperatorReachRow::ChromaKeyZoomItem, 24 },
     { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "view 1204 'save'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("save")) },
+    { "view 1204 'load'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("load")) },
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
     { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
     { "command 1232", &OperatorReachRow::CustomerStep, cPreviousCustomer },
