@@ -5,7 +5,9 @@
 // state of the running application; and the clicks themselves, made through
 // the widgets, the window surfaces and the menus as the operator makes them.
 
+#include "prevwin/KeyPageFixtures.h"
 #include "prevwin/PreviewWindowFixture.h"
+#include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
 
@@ -30,6 +32,7 @@
 #include "dropview/TDropView.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "prefs/PanelControls.h"
+#include "foundation/FileDialogs.h"
 #include "preview/PreviewPageControls.h"
 #include "prefs/myCocoaImageColorAdjustInfo.h"
 #include "imaging/ColorCorrectionValues.h"
@@ -249,9 +252,9 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1112", "driven" },
     { "command 1113", "driven" },
     { "command 1114", "driven" },
-    { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1247", "driven" },
+    { "command 1248", "driven" },
+    { "command 1249", "driven" },
     { "command 1231", "driven" },
     { "command 1232", "driven" },
     { "command 1233", "driven" },
@@ -2146,12 +2149,17 @@ public:
 
     // Mode 5 on a chroma-key page of one picture node showing the first
     // image: the window's previews (`what` 'quic', 'qck2') pose a
-    // full-screen window, Edit shows the node's tool window, and Save
-    // Marked as Keyed asks for the folder of the marked image.
+    // full-screen window, Edit shows the node's tool window, Save Marked as
+    // Keyed asks for the folder of the marked image, and the mask commands
+    // write the node's mask.
     static void KeyPageControl(OperatorReachRow& t, long what)
     {
         prevwintest::TemplateFoldersScope folders;
-        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        const bool mask = what == cSaveMaskOnly || what == cSaveImageWithMask || what == cSaveKeyedImageWithMask;
+        if (mask) // the node keys its picture over the page
+            prevwintest::WriteKeyTemplate(folders.ck + "/Card", 1);
+        else
+            droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
         t.Add("B.JPG", { 0, 0, 200 });
@@ -2180,6 +2188,27 @@ public:
             files.AnswerCancel();
             ASSERT_TRUE(vorltest::ChooseCommand(what, &why)) << why;
             EXPECT_EQ(files.Records().size(), 1u);
+            return;
+        }
+        if (mask) {
+            // The node's mask (with its image, keyed or not) is written
+            // where the operator saves it.
+            ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+            node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+            node->SetResizeMode(1);
+            node->LoadImage(first, false);
+            window->UpdateWindow();
+            const short savedType = getCurrentSaveAsType();
+            setCurrentSaveAsType(8);
+            const std::string out = filetest::MakeFolders(filetest::Scratch("reach-masks"));
+            vorltest::FileDialogResponder files;
+            files.AnswerSave(0, out);
+            const bool chosen = vorltest::ChooseCommand(what, &why);
+            setCurrentSaveAsType(savedType);
+            ASSERT_TRUE(chosen) << why;
+            ASSERT_EQ(files.Records().size(), 1u);
+            const std::string name = files.Records()[0].startName.toStdString();
+            EXPECT_TRUE(std::filesystem::exists(out + "/" + name)) << name;
             return;
         }
         std::vector<std::string> posed;
@@ -2564,6 +2593,9 @@ const DrivenRow kDrivenRows[] = {
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
     { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
+    { "command 1247", &OperatorReachRow::KeyPageControl, cSaveMaskOnly },
+    { "command 1248", &OperatorReachRow::KeyPageControl, cSaveImageWithMask },
+    { "command 1249", &OperatorReachRow::KeyPageControl, cSaveKeyedImageWithMask },
     { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
     { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
     { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
