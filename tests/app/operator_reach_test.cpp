@@ -10,6 +10,7 @@
 #include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
+#include "Shared Stuff/School Photography/ImportPreviewLists.h"
 
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
@@ -193,9 +194,9 @@ const Row kRows[] = {
     // Enabled by their windows.
     { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
     { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
-    { "view 1717 'recb'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 1717 'recf'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 1717 'load'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
+    { "view 1717 'recb'", "driven" },
+    { "view 1717 'recf'", "driven" },
+    { "view 1717 'load'", "driven" },
     { "view 2135 'apsz'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
     { "view 2135 'apac'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
     { "view 2135 'apmc'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
@@ -2346,6 +2347,50 @@ public:
         EXPECT_EQ(saturation->value(), 140);
     }
 
+    // The student database window's file tab on an import file of three
+    // records ("3000", "1700", "2000"), shown in the order of their IDs:
+    // Next and Previous step through them, Load merges them into the
+    // school's ten students.
+    static void ImportFileButton(OperatorReachRow&, long what)
+    {
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open();
+        struct Finish {
+            databasetest::StudentDatabase& database;
+            ~Finish() { database.Finish(); }
+        } finish { database };
+        std::string text;
+        for (const char* id : { "Unique ID List", "3000", "1700", "2000" })
+            text += databasetest::Line({ id, std::string(id) + ".2", std::string(id) + ".3", std::string(id) + ".4" });
+        database.WriteSchool("import.txt", text);
+        TImportFileWindow* window = database.window.get();
+        window->Show(true, false);
+        window->GetTabView()->SwitchTo(5);
+        auto click = [&database](IDType id) {
+            std::string why;
+            EXPECT_TRUE(vorltest::ClickControl(database.InPanel(id), &why)) << OSTypeToText(OSType(id)) << ": " << why;
+        };
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(database.DbPath("import.txt"));
+        click(MakeOSType("open"));
+        auto* list = dynamic_cast<TImportListView*>(window->FindSubView(MakeOSType("impt")));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "1700");
+        if (what == long(MakeOSType("load"))) {
+            click(MakeOSType("load"));
+            ASSERT_NE(window->GetDataList(), nullptr);
+            EXPECT_EQ(window->GetDataList()->GetSize(), 13);
+            EXPECT_EQ(list->GetNumberOfRows(), 0);
+            return;
+        }
+        click(MakeOSType("recf"));
+        click(MakeOSType("recf"));
+        if (what == long(MakeOSType("recb")))
+            click(MakeOSType("recb"));
+        EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), what == long(MakeOSType("recb")) ? "2000" : "3000");
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
     // removes it once its question is answered with its second button.
@@ -2566,6 +2611,9 @@ const DrivenRow kDrivenRows[] = {
     { "menu 2011 item 23", &OperatorReachRow::ChromaKeyZoomItem, 23 },
     { "menu 2011 item 24", &OperatorReachRow::ChromaKeyZoomItem, 24 },
     { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "view 1717 'recb'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recb")) },
+    { "view 1717 'recf'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recf")) },
+    { "view 1717 'load'", &OperatorReachRow::ImportFileButton, long(MakeOSType("load")) },
     { "view 1204 'save'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("save")) },
     { "view 1204 'load'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("load")) },
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
