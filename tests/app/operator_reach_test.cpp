@@ -197,9 +197,9 @@ const Row kRows[] = {
     { "view 1717 'recb'", "driven" },
     { "view 1717 'recf'", "driven" },
     { "view 1717 'load'", "driven" },
-    { "view 2135 'apsz'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
-    { "view 2135 'apac'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
-    { "view 2135 'apmc'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
+    { "view 2135 'apsz'", "driven" },
+    { "view 2135 'apac'", "driven" },
+    { "view 2135 'apmc'", "driven" },
     // The tool windows' inward flag, set in the defocus dialog.
     { "view 2137 'inwa'", "display" },
     { "view 2162 'inwa'", "display" },
@@ -2391,6 +2391,75 @@ public:
         EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), what == long(MakeOSType("recb")) ? "2000" : "3000");
     }
 
+    // Mode 4 with the property records on, the shown image's colour
+    // (saturation 1.5) and the marked one's own zoom in their files: from
+    // the edit tools the window's Edit opens, Apply to Marked gives the marked image the colour,
+    // Apply to All gives it every image, and Apply Size (its choice window
+    // confirmed) gives the marked image the shown one's framing.
+    static void ApplySettingsButton(OperatorReachRow& t, long what)
+    {
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        TImageFileObject* other = t.Add("A.JPG", { 200, 0, 0 });
+        TImageFileObject* marked = t.Add("B.JPG", { 0, 200, 0 });
+        TImageFileObject* shown = t.Add("C.JPG", { 0, 0, 200 });
+        auto spec = [](TImageFileObject* image) { return FSSpec(image->GetFile()->GetFileSpec()); };
+        auto saturation = [&spec](TImageFileObject* image) {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            return loadColorAdjustFromFile(spec(image), colour.get()) ? colour->saturation : -1;
+        };
+        {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            SetDefaultForMyCocoaImageColorAdjust(colour.get());
+            colour->saturation = 1.5f;
+            saveColorAdjustToFile(spec(shown), colour.get());
+            tImageProperties own {};
+            own.croppingMode = 1;
+            own.hRatio = own.vRatio = 1;
+            own.cropWhere = 1;
+            own.zoom = 12;
+            savePropertiesToFile(spec(marked), &own);
+        }
+        marked->MarkImage(true);
+        getMyPreviewPrefs()->startupMode = 4;
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(shown, false);
+        window->Select();
+        const std::vector<TWindow*> before = ShownWindows();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("edit")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        for (TWindow* opened : ShownWindows())
+            if (std::find(before.begin(), before.end(), opened) == before.end())
+                t.fExtras.push_back(opened);
+        TWindow* tools = FindWindowWithIdentifier(MakeOSType("ckto"));
+        ASSERT_NE(tools, nullptr);
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                SetPanelCheckBox(w, box, false);
+            return MakeOSType("ok  ");
+        });
+        const bool clicked = vorltest::ClickControl(tools->FindSubView(IDType(what)), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        if (what == long(MakeOSType("apsz"))) {
+            EXPECT_EQ(posed, std::vector<std::string> { "apzs" });
+            tImageProperties got {};
+            ASSERT_TRUE(loadPropertiesFromFile(spec(marked), &got));
+            EXPECT_EQ(got.zoom, 0) << "the shown image's framing";
+            return;
+        }
+        EXPECT_EQ(saturation(marked), 1.5f);
+        EXPECT_EQ(saturation(other), what == long(MakeOSType("apac")) ? 1.5f : -1.0f);
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
     // removes it once its question is answered with its second button.
@@ -2611,6 +2680,9 @@ const DrivenRow kDrivenRows[] = {
     { "menu 2011 item 23", &OperatorReachRow::ChromaKeyZoomItem, 23 },
     { "menu 2011 item 24", &OperatorReachRow::ChromaKeyZoomItem, 24 },
     { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "view 2135 'apsz'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apsz")) },
+    { "view 2135 'apac'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apac")) },
+    { "view 2135 'apmc'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apmc")) },
     { "view 1717 'recb'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recb")) },
     { "view 1717 'recf'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recf")) },
     { "view 1717 'load'", &OperatorReachRow::ImportFileButton, long(MakeOSType("load")) },
