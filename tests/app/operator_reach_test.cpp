@@ -7,6 +7,7 @@
 
 #include "prevwin/KeyPageFixtures.h"
 #include "prevwin/PreviewWindowFixture.h"
+#include "chromakey/JunkMasks.h"
 #include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
@@ -259,7 +260,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1231", "driven" },
     { "command 1232", "driven" },
     { "command 1233", "driven" },
-    { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
+    { "command 1241", "driven" },
     { "command 1244", "driven" },
     { "command 1254", "driven" },
     { "command 1373", "driven" },
@@ -2150,9 +2151,10 @@ public:
 
     // Mode 5 on a chroma-key page of one picture node showing the first
     // image: the window's previews (`what` 'quic', 'qck2') pose a
-    // full-screen window, Edit shows the node's tool window, Save Marked as
-    // Keyed asks for the folder of the marked image, and the mask commands
-    // write the node's mask.
+    // full-screen window, Edit shows the node's tool window, Apply Settings
+    // to All Images gives the node's key to the images, Save Marked as Keyed
+    // asks for the folder of the marked image, and the mask commands write
+    // the node's mask.
     static void KeyPageControl(OperatorReachRow& t, long what)
     {
         prevwintest::TemplateFoldersScope folders;
@@ -2162,8 +2164,12 @@ public:
         else
             droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        if (what == cApplySettingsToAllImages) {
+            getMyInputPrefs()->autoLoadImageProperties = 1;
+            getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        }
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
-        t.Add("B.JPG", { 0, 0, 200 });
+        TImageFileObject* second = t.Add("B.JPG", { 0, 0, 200 });
         TPreviewImageWindow* window = t.OpenPreview();
         ASSERT_NE(window, nullptr);
         window->DoModeChange(5, true);
@@ -2180,6 +2186,30 @@ public:
         window->UpdateWindow();
 
         std::string why;
+        if (what == cApplySettingsToAllImages) {
+            // The node stores its key, and the choice window (confirmed)
+            // gives it to the images: the other image, without records of
+            // its own, takes the node's whole record.
+            for (short id : { kImagePropertiesResID, kCocoaColorAdjustResID, kCKImagePropertiesResID })
+                removeObjectResource(second->GetFile()->GetFileSpec(), id);
+            std::vector<std::string> posed;
+            SetModalResponder([&posed](TWindow* w) {
+                posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+                for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                    SetPanelCheckBox(w, box, false);
+                return MakeOSType("ok  ");
+            });
+            const bool chosen = vorltest::ChooseCommand(what, &why);
+            SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+            ASSERT_TRUE(chosen) << why;
+            EXPECT_EQ(posed, std::vector<std::string> { "apck" });
+            auto own = std::make_unique<tCKImageProperties>();
+            auto copied = std::make_unique<tCKImageProperties>();
+            ASSERT_TRUE(loadCKPropertiesFromFile(first->GetFile()->GetFileSpec(), own.get()));
+            ASSERT_TRUE(loadCKPropertiesFromFile(second->GetFile()->GetFileSpec(), copied.get()));
+            EXPECT_EQ(std::memcmp(own.get(), copied.get(), sizeof *own), 0);
+            return;
+        }
         if (what == cSaveMarkedAsKeyed) {
             // The marked image goes through the page into the folder the
             // operator is asked for.
@@ -2712,6 +2742,7 @@ const DrivenRow kDrivenRows[] = {
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
+    { "command 1241", &OperatorReachRow::KeyPageControl, cApplySettingsToAllImages },
     { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
     { "command 1247", &OperatorReachRow::KeyPageControl, cSaveMaskOnly },
     { "command 1248", &OperatorReachRow::KeyPageControl, cSaveImageWithMask },
