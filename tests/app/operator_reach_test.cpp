@@ -128,7 +128,7 @@ const Row kRows[] = {
     { "view 1380 'cpsi'", "driven" },
     { "view 1380 'cpde'", "driven" },
     { "view 1380 'cpld'", "driven" },
-    { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
+    { "view 1381 'deli'", "driven" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
     { "view 1123 'pi01'", "display" },
@@ -2492,7 +2492,8 @@ public:
 
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
-    // removes it once its question is answered with its second button.
+    // removes it once its question is answered with its second button, and
+    // the editor's Delete removes the item clicked in its grid.
     static void PackageWindowButton(OperatorReachRow& t, long what)
     {
         tPackageIdStruct savedPackages;
@@ -2503,6 +2504,9 @@ public:
         } restore { savedPackages };
         for (short n = 1; n <= 3; ++n)
             jobtest::StorePackage(n, { { 9, 1, 1, {} } }, "Package " + std::to_string(n));
+        const bool deleteItem = what == long(MakeOSType("deli"));
+        if (deleteItem) // the second package of two items, edited
+            jobtest::StorePackage(2, { { 9, 1, 1, {} }, { 9, 2, 2, {} } }, "Package 2");
         auto* window = dynamic_cast<TPackageWindow*>(NewTemplateWindow(1380, nullptr));
         ASSERT_NE(window, nullptr);
         t.fExtras.push_back(window);
@@ -2514,6 +2518,28 @@ public:
         std::string why;
         ASSERT_TRUE(vorltest::ClickView(list, CLongPoint_AC((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &why))
             << why;
+        if (deleteItem) {
+            // The editor's Delete removes the item clicked in its grid.
+            SetModalResponder([](TWindow* editor) -> IDType {
+                auto* grid = dynamic_cast<TPackageItemGridView*>(editor->FindSubView(MakeOSType("pack")));
+                EXPECT_NE(grid, nullptr);
+                if (!grid)
+                    return MakeOSType("canc");
+                const CLongRect_AC item = grid->GetCellRect(GridCell { 2, 1 });
+                std::string clickWhy;
+                EXPECT_TRUE(vorltest::ClickView(grid, CLongPoint_AC(item.left + 4, item.top + 4), &clickWhy)) << clickWhy;
+                EXPECT_TRUE(vorltest::ClickControl(editor->FindSubView(MakeOSType("deli")), &clickWhy)) << clickWhy;
+                return MakeOSType("ok  ");
+            });
+            const bool edited = vorltest::ClickControl(window->FindSubView(MakeOSType("cpde")), &why);
+            SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+            ASSERT_TRUE(edited) << why;
+            tPrintPackage stored {};
+            ASSERT_TRUE(GetPackage(2, &stored));
+            ASSERT_EQ(stored.numOfItems, 1);
+            EXPECT_EQ(stored.items[0].canvasNumber, 1) << "the first item stays";
+            return;
+        }
         SetModalResponder([](TWindow* posed) -> IDType {
             if (auto* name = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("name"))))
                 name->SetText(CStr255_AC("Edited"), false);
@@ -2742,6 +2768,7 @@ const DrivenRow kDrivenRows[] = {
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
+    { "view 1381 'deli'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("deli")) },
     { "command 1241", &OperatorReachRow::KeyPageControl, cApplySettingsToAllImages },
     { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
     { "command 1247", &OperatorReachRow::KeyPageControl, cSaveMaskOnly },
