@@ -35,6 +35,7 @@
 #include "dropview/TDragAndDropToolWindow.h"
 #include "prefs/PanelControls.h"
 #include "foundation/FileDialogs.h"
+#include "editor/GraphicsFolderPrefs.h"
 #include "preview/PreviewPageControls.h"
 #include "prefs/myCocoaImageColorAdjustInfo.h"
 #include "imaging/ColorCorrectionValues.h"
@@ -182,7 +183,7 @@ const Row kRows[] = {
     { "view 1202 'quic'", "driven" },
     { "view 1202 'qck2'", "driven" },
     { "view 1202 'save'", "hidden: in every mode" },
-    { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
+    { "view 1202 'addg'", "driven" },
     { "view 1202 'chtm'", "driven" },
     // The drop page's tool window.
     { "view 1204 'save'", "driven" },
@@ -2490,6 +2491,47 @@ public:
         EXPECT_EQ(saturation(other), what == long(MakeOSType("apac")) ? 1.5f : -1.0f);
     }
 
+    // Mode 4 with a graphics folder whose "Frames" hold one picture: the
+    // window's Graphic opens the graphics window on that category.
+    static void GraphicWindow(OperatorReachRow& t, long)
+    {
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        const auto savedCategory = *getMySelectOverlayfolderPrefs();
+        struct Restore {
+            FSSpec graphics;
+            tSelectOverlayfolderPrefStruct category;
+            ~Restore()
+            {
+                gOverlayFilesFSSpec = graphics;
+                *getMySelectOverlayfolderPrefs() = category;
+            }
+        } restore { savedGraphics, savedCategory };
+        const std::string folder = filetest::MakeFolders(filetest::Scratch("reach-one-up-graphics") + "/Frames");
+        QImage graphic(60, 60, QImage::Format_ARGB32);
+        graphic.fill(qRgba(255, 0, 255, 255));
+        ASSERT_TRUE(graphic.save(QString::fromStdString(folder + "/Gold"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(filetest::Scratch("reach-one-up-graphics"));
+        unsigned char* category = getMySelectOverlayfolderPrefs()->name;
+        category[0] = 6;
+        std::memcpy(category + 1, "Frames", 6);
+        getMyPreviewPrefs()->startupMode = 4;
+        TImageFileObject* image = t.Add("A.JPG", { 40, 160, 40 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(image, false);
+        window->Select();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("addg")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* graphics = FindWindowWithIdentifier(MakeOSType("ouol"));
+        ASSERT_NE(graphics, nullptr);
+        t.fExtras.push_back(graphics);
+        EXPECT_TRUE(graphics->IsShown());
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
     // removes it once its question is answered with its second button, and
@@ -2754,6 +2796,7 @@ const DrivenRow kDrivenRows[] = {
     { "command 1226", &OperatorReachRow::ImportFileWindow, 0 },
     { "command 1260", &OperatorReachRow::ChooseTemplate, 0 },
     { "view 1202 'chtm'", &OperatorReachRow::ChooseTemplate, 1 },
+    { "view 1202 'addg'", &OperatorReachRow::GraphicWindow, 0 },
     { "command 1373", &OperatorReachRow::ChromaKeyOrders, 0 },
     { "command 104", &OperatorReachRow::EditFieldCommand, cCopy },
     { "command 105", &OperatorReachRow::EditFieldCommand, cPaste },
