@@ -5,9 +5,13 @@
 // state of the running application; and the clicks themselves, made through
 // the widgets, the window surfaces and the menus as the operator makes them.
 
+#include "prevwin/KeyPageFixtures.h"
 #include "prevwin/PreviewWindowFixture.h"
+#include "chromakey/JunkMasks.h"
+#include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
+#include "Shared Stuff/School Photography/ImportPreviewLists.h"
 
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
@@ -28,9 +32,14 @@
 #include "print/PackageWindows.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/TDragAndDropToolWindow.h"
 #include "prefs/PanelControls.h"
+#include "foundation/FileDialogs.h"
+#include "editor/GraphicsFolderPrefs.h"
 #include "preview/PreviewPageControls.h"
 #include "prefs/myCocoaImageColorAdjustInfo.h"
+#include "imaging/ColorCorrectionValues.h"
+#include "preview/CIFilterColorAdjustViews.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "print/JobTestSupport.h"
@@ -72,6 +81,7 @@
 #include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -119,7 +129,7 @@ const Row kRows[] = {
     { "view 1380 'cpsi'", "driven" },
     { "view 1380 'cpde'", "driven" },
     { "view 1380 'cpld'", "driven" },
-    { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
+    { "view 1381 'deli'", "driven" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
     { "view 1123 'pi01'", "display" },
@@ -173,11 +183,11 @@ const Row kRows[] = {
     { "view 1202 'quic'", "driven" },
     { "view 1202 'qck2'", "driven" },
     { "view 1202 'save'", "hidden: in every mode" },
-    { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
+    { "view 1202 'addg'", "driven" },
     { "view 1202 'chtm'", "driven" },
     // The drop page's tool window.
-    { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
-    { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
+    { "view 1204 'save'", "driven" },
+    { "view 1204 'load'", "driven" },
     { "view 1204 'inwa'", "display" },
     // The print toolbars.
     // The chroma-key template strip: a double click on a thumbnail applies it;
@@ -186,20 +196,20 @@ const Row kRows[] = {
     // Enabled by their windows.
     { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
     { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
-    { "view 1717 'recb'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 1717 'recf'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 1717 'load'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 2135 'apsz'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
-    { "view 2135 'apac'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
-    { "view 2135 'apmc'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
+    { "view 1717 'recb'", "driven" },
+    { "view 1717 'recf'", "driven" },
+    { "view 1717 'load'", "driven" },
+    { "view 2135 'apsz'", "driven" },
+    { "view 2135 'apac'", "driven" },
+    { "view 2135 'apmc'", "driven" },
     // The tool windows' inward flag, set in the defocus dialog.
     { "view 2137 'inwa'", "display" },
     { "view 2162 'inwa'", "display" },
     // Menus whose items start disabled.
     { "menu 2032 item 1", "title" },
     { "menu 2011 item 1", "title" },
-    { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
-    { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
+    { "menu 2011 item 23", "driven" },
+    { "menu 2011 item 24", "driven" },
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
@@ -245,13 +255,13 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1112", "driven" },
     { "command 1113", "driven" },
     { "command 1114", "driven" },
-    { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1247", "driven" },
+    { "command 1248", "driven" },
+    { "command 1249", "driven" },
     { "command 1231", "driven" },
     { "command 1232", "driven" },
     { "command 1233", "driven" },
-    { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
+    { "command 1241", "driven" },
     { "command 1244", "driven" },
     { "command 1254", "driven" },
     { "command 1373", "driven" },
@@ -2142,15 +2152,25 @@ public:
 
     // Mode 5 on a chroma-key page of one picture node showing the first
     // image: the window's previews (`what` 'quic', 'qck2') pose a
-    // full-screen window, Edit shows the node's tool window, and Save
-    // Marked as Keyed asks for the folder of the marked image.
+    // full-screen window, Edit shows the node's tool window, Apply Settings
+    // to All Images gives the node's key to the images, Save Marked as Keyed
+    // asks for the folder of the marked image, and the mask commands write
+    // the node's mask.
     static void KeyPageControl(OperatorReachRow& t, long what)
     {
         prevwintest::TemplateFoldersScope folders;
-        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        const bool mask = what == cSaveMaskOnly || what == cSaveImageWithMask || what == cSaveKeyedImageWithMask;
+        if (mask) // the node keys its picture over the page
+            prevwintest::WriteKeyTemplate(folders.ck + "/Card", 1);
+        else
+            droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        if (what == cApplySettingsToAllImages) {
+            getMyInputPrefs()->autoLoadImageProperties = 1;
+            getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        }
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
-        t.Add("B.JPG", { 0, 0, 200 });
+        TImageFileObject* second = t.Add("B.JPG", { 0, 0, 200 });
         TPreviewImageWindow* window = t.OpenPreview();
         ASSERT_NE(window, nullptr);
         window->DoModeChange(5, true);
@@ -2167,6 +2187,30 @@ public:
         window->UpdateWindow();
 
         std::string why;
+        if (what == cApplySettingsToAllImages) {
+            // The node stores its key, and the choice window (confirmed)
+            // gives it to the images: the other image, without records of
+            // its own, takes the node's whole record.
+            for (short id : { kImagePropertiesResID, kCocoaColorAdjustResID, kCKImagePropertiesResID })
+                removeObjectResource(second->GetFile()->GetFileSpec(), id);
+            std::vector<std::string> posed;
+            SetModalResponder([&posed](TWindow* w) {
+                posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+                for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                    SetPanelCheckBox(w, box, false);
+                return MakeOSType("ok  ");
+            });
+            const bool chosen = vorltest::ChooseCommand(what, &why);
+            SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+            ASSERT_TRUE(chosen) << why;
+            EXPECT_EQ(posed, std::vector<std::string> { "apck" });
+            auto own = std::make_unique<tCKImageProperties>();
+            auto copied = std::make_unique<tCKImageProperties>();
+            ASSERT_TRUE(loadCKPropertiesFromFile(first->GetFile()->GetFileSpec(), own.get()));
+            ASSERT_TRUE(loadCKPropertiesFromFile(second->GetFile()->GetFileSpec(), copied.get()));
+            EXPECT_EQ(std::memcmp(own.get(), copied.get(), sizeof *own), 0);
+            return;
+        }
         if (what == cSaveMarkedAsKeyed) {
             // The marked image goes through the page into the folder the
             // operator is asked for.
@@ -2176,6 +2220,27 @@ public:
             files.AnswerCancel();
             ASSERT_TRUE(vorltest::ChooseCommand(what, &why)) << why;
             EXPECT_EQ(files.Records().size(), 1u);
+            return;
+        }
+        if (mask) {
+            // The node's mask (with its image, keyed or not) is written
+            // where the operator saves it.
+            ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+            node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+            node->SetResizeMode(1);
+            node->LoadImage(first, false);
+            window->UpdateWindow();
+            const short savedType = getCurrentSaveAsType();
+            setCurrentSaveAsType(8);
+            const std::string out = filetest::MakeFolders(filetest::Scratch("reach-masks"));
+            vorltest::FileDialogResponder files;
+            files.AnswerSave(0, out);
+            const bool chosen = vorltest::ChooseCommand(what, &why);
+            setCurrentSaveAsType(savedType);
+            ASSERT_TRUE(chosen) << why;
+            ASSERT_EQ(files.Records().size(), 1u);
+            const std::string name = files.Records()[0].startName.toStdString();
+            EXPECT_TRUE(std::filesystem::exists(out + "/" + name)) << name;
             return;
         }
         std::vector<std::string> posed;
@@ -2198,9 +2263,279 @@ public:
         }
     }
 
+    // Mode 6 on a chroma-key page of one picture node showing the first
+    // image: the operator's Control-click on the node opens its image menu,
+    // whose chroma-key zooms (items 23 and 24) show the keyed page.
+    static void ChromaKeyZoomItem(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        for (const std::string& folder : { folders.ck, folders.templates })
+            droptest::WriteTemplate(folder + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("Card");
+        getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(6, true);
+        TView* main = window->GetPreviewMainView(6);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(first, false);
+        window->Select();
+        window->UpdateWindow();
+
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(w->GetTitle().ToUtf8());
+            return MakeOSType("kill");
+        });
+        const std::vector<TWindow*> before = ShownWindows();
+        const CLongRect_AC frame = node->GetFrameInWindow();
+        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        const short taken = vorltest::ChooseTrackedItem(short(item), [&] {
+            vorltest::ClickInWindow(window, centre, Qt::MetaModifier);
+        });
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        for (TWindow* shown : ShownWindows()) // the node's tool window
+            if (std::find(before.begin(), before.end(), shown) == before.end())
+                t.fExtras.push_back(shown);
+        ASSERT_EQ(taken, item) << "the node's image menu, its item enabled";
+        EXPECT_EQ(posed.size(), 1u) << "the keyed page shown" << testing::PrintToString(t.Messages());
+    }
+
+    // Mode 3 on a page of one picture node: the operator's click on the node
+    // shows the box tools; on their colour panel Save writes the sliders to
+    // the file the operator names, and Load sets them from it again.
+    static void ColourSettingFile(OperatorReachRow& t, long what)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore()
+            {
+                SetCurrentCanvas(canvas);
+                ResetColorCorrectionValues();
+            }
+        } restore { getCurrentCanvas() };
+        ResetColorCorrectionValues();
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        window->DoModeChange(3, true);
+        TView* main = window->GetPreviewMainView(3);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        window->Select();
+        window->UpdateWindow();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+        ASSERT_NE(tools, nullptr);
+        t.fExtras.push_back(tools);
+        ASSERT_TRUE(tools->IsShown());
+        ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(tools->FindSubView(kToolPanelPopupID)), 5, &why))
+            << why;
+        TView* colours = tools->FindSubView(MakeOSType("civw"));
+        auto* native = colours ? dynamic_cast<TNativeControl*>(colours->FindSubView(kCISaturationSliderID)) : nullptr;
+        auto* saturation = native ? qobject_cast<QAbstractSlider*>(native->GetWidget()) : nullptr;
+        ASSERT_NE(saturation, nullptr);
+        saturation->setValue(140);
+
+        const std::string folder = filetest::MakeFolders(filetest::Scratch("reach-colours"));
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerSave(0, folder, "Warm");
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("save")), &why)) << why;
+        std::ifstream in(folder + "/Warm", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(bytes.size(), std::size_t(kColorSettingFileSize)) << "the sliders written";
+        EXPECT_EQ(std::uint8_t(bytes[6]) | std::uint8_t(bytes[7]) << 8, 140) << "the saturation, fourth of the values";
+        if (what == long(MakeOSType("save")))
+            return;
+
+        saturation->setValue(100);
+        ASSERT_DOUBLE_EQ(mySaturation, 1.0);
+        dialogs.AnswerPath(folder + "/Warm");
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("load")), &why)) << why;
+        EXPECT_DOUBLE_EQ(mySaturation, 1.4);
+        EXPECT_EQ(saturation->value(), 140);
+    }
+
+    // The student database window's file tab on an import file of three
+    // records ("3000", "1700", "2000"), shown in the order of their IDs:
+    // Next and Previous step through them, Load merges them into the
+    // school's ten students.
+    static void ImportFileButton(OperatorReachRow&, long what)
+    {
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open();
+        struct Finish {
+            databasetest::StudentDatabase& database;
+            ~Finish() { database.Finish(); }
+        } finish { database };
+        std::string text;
+        for (const char* id : { "Unique ID List", "3000", "1700", "2000" })
+            text += databasetest::Line({ id, std::string(id) + ".2", std::string(id) + ".3", std::string(id) + ".4" });
+        database.WriteSchool("import.txt", text);
+        TImportFileWindow* window = database.window.get();
+        window->Show(true, false);
+        window->GetTabView()->SwitchTo(5);
+        auto click = [&database](IDType id) {
+            std::string why;
+            EXPECT_TRUE(vorltest::ClickControl(database.InPanel(id), &why)) << OSTypeToText(OSType(id)) << ": " << why;
+        };
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(database.DbPath("import.txt"));
+        click(MakeOSType("open"));
+        auto* list = dynamic_cast<TImportListView*>(window->FindSubView(MakeOSType("impt")));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "1700");
+        if (what == long(MakeOSType("load"))) {
+            click(MakeOSType("load"));
+            ASSERT_NE(window->GetDataList(), nullptr);
+            EXPECT_EQ(window->GetDataList()->GetSize(), 13);
+            EXPECT_EQ(list->GetNumberOfRows(), 0);
+            return;
+        }
+        click(MakeOSType("recf"));
+        click(MakeOSType("recf"));
+        if (what == long(MakeOSType("recb")))
+            click(MakeOSType("recb"));
+        EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), what == long(MakeOSType("recb")) ? "2000" : "3000");
+    }
+
+    // Mode 4 with the property records on, the shown image's colour
+    // (saturation 1.5) and the marked one's own zoom in their files: from
+    // the edit tools the window's Edit opens, Apply to Marked gives the marked image the colour,
+    // Apply to All gives it every image, and Apply Size (its choice window
+    // confirmed) gives the marked image the shown one's framing.
+    static void ApplySettingsButton(OperatorReachRow& t, long what)
+    {
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        TImageFileObject* other = t.Add("A.JPG", { 200, 0, 0 });
+        TImageFileObject* marked = t.Add("B.JPG", { 0, 200, 0 });
+        TImageFileObject* shown = t.Add("C.JPG", { 0, 0, 200 });
+        auto spec = [](TImageFileObject* image) { return FSSpec(image->GetFile()->GetFileSpec()); };
+        auto saturation = [&spec](TImageFileObject* image) {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            return loadColorAdjustFromFile(spec(image), colour.get()) ? colour->saturation : -1;
+        };
+        {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            SetDefaultForMyCocoaImageColorAdjust(colour.get());
+            colour->saturation = 1.5f;
+            saveColorAdjustToFile(spec(shown), colour.get());
+            tImageProperties own {};
+            own.croppingMode = 1;
+            own.hRatio = own.vRatio = 1;
+            own.cropWhere = 1;
+            own.zoom = 12;
+            savePropertiesToFile(spec(marked), &own);
+        }
+        marked->MarkImage(true);
+        getMyPreviewPrefs()->startupMode = 4;
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(shown, false);
+        window->Select();
+        const std::vector<TWindow*> before = ShownWindows();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("edit")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        for (TWindow* opened : ShownWindows())
+            if (std::find(before.begin(), before.end(), opened) == before.end())
+                t.fExtras.push_back(opened);
+        TWindow* tools = FindWindowWithIdentifier(MakeOSType("ckto"));
+        ASSERT_NE(tools, nullptr);
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                SetPanelCheckBox(w, box, false);
+            return MakeOSType("ok  ");
+        });
+        const bool clicked = vorltest::ClickControl(tools->FindSubView(IDType(what)), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        if (what == long(MakeOSType("apsz"))) {
+            EXPECT_EQ(posed, std::vector<std::string> { "apzs" });
+            tImageProperties got {};
+            ASSERT_TRUE(loadPropertiesFromFile(spec(marked), &got));
+            EXPECT_EQ(got.zoom, 0) << "the shown image's framing";
+            return;
+        }
+        EXPECT_EQ(saturation(marked), 1.5f);
+        EXPECT_EQ(saturation(other), what == long(MakeOSType("apac")) ? 1.5f : -1.0f);
+    }
+
+    // Mode 4 with a graphics folder whose "Frames" hold one picture: the
+    // window's Graphic opens the graphics window on that category.
+    static void GraphicWindow(OperatorReachRow& t, long)
+    {
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        const auto savedCategory = *getMySelectOverlayfolderPrefs();
+        struct Restore {
+            FSSpec graphics;
+            tSelectOverlayfolderPrefStruct category;
+            ~Restore()
+            {
+                gOverlayFilesFSSpec = graphics;
+                *getMySelectOverlayfolderPrefs() = category;
+            }
+        } restore { savedGraphics, savedCategory };
+        const std::string folder = filetest::MakeFolders(filetest::Scratch("reach-one-up-graphics") + "/Frames");
+        QImage graphic(60, 60, QImage::Format_ARGB32);
+        graphic.fill(qRgba(255, 0, 255, 255));
+        ASSERT_TRUE(graphic.save(QString::fromStdString(folder + "/Gold"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(filetest::Scratch("reach-one-up-graphics"));
+        unsigned char* category = getMySelectOverlayfolderPrefs()->name;
+        category[0] = 6;
+        std::memcpy(category + 1, "Frames", 6);
+        getMyPreviewPrefs()->startupMode = 4;
+        TImageFileObject* image = t.Add("A.JPG", { 40, 160, 40 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(image, false);
+        window->Select();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("addg")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* graphics = FindWindowWithIdentifier(MakeOSType("ouol"));
+        ASSERT_NE(graphics, nullptr);
+        t.fExtras.push_back(graphics);
+        EXPECT_TRUE(graphics->IsShown());
+    }
+
     // The package window on three stored packages, the second row clicked:
     // Insert puts the package edited before it, Edit overwrites it, Delete
-    // removes it once its question is answered with its second button.
+    // removes it once its question is answered with its second button, and
+    // the editor's Delete removes the item clicked in its grid.
     static void PackageWindowButton(OperatorReachRow& t, long what)
     {
         tPackageIdStruct savedPackages;
@@ -2211,6 +2546,9 @@ public:
         } restore { savedPackages };
         for (short n = 1; n <= 3; ++n)
             jobtest::StorePackage(n, { { 9, 1, 1, {} } }, "Package " + std::to_string(n));
+        const bool deleteItem = what == long(MakeOSType("deli"));
+        if (deleteItem) // the second package of two items, edited
+            jobtest::StorePackage(2, { { 9, 1, 1, {} }, { 9, 2, 2, {} } }, "Package 2");
         auto* window = dynamic_cast<TPackageWindow*>(NewTemplateWindow(1380, nullptr));
         ASSERT_NE(window, nullptr);
         t.fExtras.push_back(window);
@@ -2222,6 +2560,28 @@ public:
         std::string why;
         ASSERT_TRUE(vorltest::ClickView(list, CLongPoint_AC((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &why))
             << why;
+        if (deleteItem) {
+            // The editor's Delete removes the item clicked in its grid.
+            SetModalResponder([](TWindow* editor) -> IDType {
+                auto* grid = dynamic_cast<TPackageItemGridView*>(editor->FindSubView(MakeOSType("pack")));
+                EXPECT_NE(grid, nullptr);
+                if (!grid)
+                    return MakeOSType("canc");
+                const CLongRect_AC item = grid->GetCellRect(GridCell { 2, 1 });
+                std::string clickWhy;
+                EXPECT_TRUE(vorltest::ClickView(grid, CLongPoint_AC(item.left + 4, item.top + 4), &clickWhy)) << clickWhy;
+                EXPECT_TRUE(vorltest::ClickControl(editor->FindSubView(MakeOSType("deli")), &clickWhy)) << clickWhy;
+                return MakeOSType("ok  ");
+            });
+            const bool edited = vorltest::ClickControl(window->FindSubView(MakeOSType("cpde")), &why);
+            SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+            ASSERT_TRUE(edited) << why;
+            tPrintPackage stored {};
+            ASSERT_TRUE(GetPackage(2, &stored));
+            ASSERT_EQ(stored.numOfItems, 1);
+            EXPECT_EQ(stored.items[0].canvasNumber, 1) << "the first item stays";
+            return;
+        }
         SetModalResponder([](TWindow* posed) -> IDType {
             if (auto* name = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("name"))))
                 name->SetText(CStr255_AC("Edited"), false);
@@ -2415,7 +2775,17 @@ public:
 };
 
 const DrivenRow kDrivenRows[] = {
+    { "menu 2011 item 23", &OperatorReachRow::ChromaKeyZoomItem, 23 },
+    { "menu 2011 item 24", &OperatorReachRow::ChromaKeyZoomItem, 24 },
     { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "view 2135 'apsz'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apsz")) },
+    { "view 2135 'apac'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apac")) },
+    { "view 2135 'apmc'", &OperatorReachRow::ApplySettingsButton, long(MakeOSType("apmc")) },
+    { "view 1717 'recb'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recb")) },
+    { "view 1717 'recf'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recf")) },
+    { "view 1717 'load'", &OperatorReachRow::ImportFileButton, long(MakeOSType("load")) },
+    { "view 1204 'save'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("save")) },
+    { "view 1204 'load'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("load")) },
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
     { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
     { "command 1232", &OperatorReachRow::CustomerStep, cPreviousCustomer },
@@ -2426,6 +2796,7 @@ const DrivenRow kDrivenRows[] = {
     { "command 1226", &OperatorReachRow::ImportFileWindow, 0 },
     { "command 1260", &OperatorReachRow::ChooseTemplate, 0 },
     { "view 1202 'chtm'", &OperatorReachRow::ChooseTemplate, 1 },
+    { "view 1202 'addg'", &OperatorReachRow::GraphicWindow, 0 },
     { "command 1373", &OperatorReachRow::ChromaKeyOrders, 0 },
     { "command 104", &OperatorReachRow::EditFieldCommand, cCopy },
     { "command 105", &OperatorReachRow::EditFieldCommand, cPaste },
@@ -2440,7 +2811,12 @@ const DrivenRow kDrivenRows[] = {
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
+    { "view 1381 'deli'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("deli")) },
+    { "command 1241", &OperatorReachRow::KeyPageControl, cApplySettingsToAllImages },
     { "command 1244", &OperatorReachRow::KeyPageControl, cSaveMarkedAsKeyed },
+    { "command 1247", &OperatorReachRow::KeyPageControl, cSaveMaskOnly },
+    { "command 1248", &OperatorReachRow::KeyPageControl, cSaveImageWithMask },
+    { "command 1249", &OperatorReachRow::KeyPageControl, cSaveKeyedImageWithMask },
     { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
     { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
     { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
