@@ -1741,6 +1741,19 @@ namespace {
 
 class OperatorReachRow;
 
+// The preview window in a page mode, and the first node of its page.
+TDropPreviewImage* FirstNodeOfPage(TPreviewImageWindow* window, short mode)
+{
+    window->DoModeChange(mode, true);
+    TView* main = window->GetPreviewMainView(mode);
+    TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+    if (page)
+        for (TView* view : page->GetSubViews())
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view))
+                return node;
+    return nullptr;
+}
+
 CLongRect_AC PointsRect(long left, long top, long right, long bottom)
 {
     return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
@@ -2173,14 +2186,7 @@ public:
         TImageFileObject* second = t.Add("B.JPG", { 0, 0, 200 });
         TPreviewImageWindow* window = t.OpenPreview();
         ASSERT_NE(window, nullptr);
-        window->DoModeChange(5, true);
-        TView* main = window->GetPreviewMainView(5);
-        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
-        ASSERT_NE(page, nullptr);
-        TDropPreviewImage* node = nullptr;
-        for (TView* view : page->GetSubViews())
-            if (!node)
-                node = dynamic_cast<TDropPreviewImage*>(view);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 5);
         ASSERT_NE(node, nullptr);
         node->LoadImage(first, false);
         window->Select();
@@ -2277,14 +2283,7 @@ public:
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
         TPreviewImageWindow* window = t.OpenPreview();
         ASSERT_NE(window, nullptr);
-        window->DoModeChange(6, true);
-        TView* main = window->GetPreviewMainView(6);
-        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
-        ASSERT_NE(page, nullptr);
-        TDropPreviewImage* node = nullptr;
-        for (TView* view : page->GetSubViews())
-            if (!node)
-                node = dynamic_cast<TDropPreviewImage*>(view);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 6);
         ASSERT_NE(node, nullptr);
         node->LoadImage(first, false);
         window->Select();
@@ -2333,14 +2332,7 @@ public:
         TPreviewImageWindow* window = t.OpenPreview();
         ASSERT_NE(window, nullptr);
         SetCurrentCanvas(&canvas);
-        window->DoModeChange(3, true);
-        TView* main = window->GetPreviewMainView(3);
-        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
-        ASSERT_NE(page, nullptr);
-        TDropPreviewImage* node = nullptr;
-        for (TView* view : page->GetSubViews())
-            if (!node)
-                node = dynamic_cast<TDropPreviewImage*>(view);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
         ASSERT_NE(node, nullptr);
         window->Select();
         window->UpdateWindow();
