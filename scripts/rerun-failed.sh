@@ -36,7 +36,8 @@ while IFS= read -r line; do
   fi
   # The tests that failed, and the one that was running when the shard
   # ended (a crash, a sanitizer report or a time-out).
-  tests="$(grep -a -o -E '^\[  FAILED  \] [A-Za-z0-9_/.]+ \(' "$out" | sed -E 's/^\[  FAILED  \] //; s/ \($//' | sort -u)"
+  # (A parameterised test's line goes on with ", where GetParam() = …".)
+  tests="$(grep -a -o -E '^\[  FAILED  \] [A-Za-z0-9_/.]+( \(|, where)' "$out" | sed -E 's/^\[  FAILED  \] //; s/( \(|, where)$//' | sort -u)"
   last_run="$(grep -a -E '^\[ RUN      \] |^\[       OK \] |^\[  FAILED  \] ' "$out" | tail -n 1)"
   case "$last_run" in
     "[ RUN      ] "*) tests="$(printf '%s\n%s\n' "$tests" "${last_run#\[ RUN      \] }" | sed '/^$/d' | sort -u)" ;;

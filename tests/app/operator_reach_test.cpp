@@ -1877,6 +1877,11 @@ public:
         });
         std::string why;
         const bool chosen = vorltest::ChooseCommand(cImportFileWindow, &why);
+        SetModalResponder(nullptr);
+        // The window stays after its Cancel; the rows after this one open
+        // a database window of their own.
+        if (TWindow* window = FindWindowWithIdentifier(MakeOSType("ipwd")))
+            window->Close();
         *getMyDatabasePrefs() = saved;
         ASSERT_TRUE(chosen) << why;
         EXPECT_EQ(posed, 1);
