@@ -2432,22 +2432,22 @@ public:
         TImageFileObject* other = t.Add("A.JPG", { 200, 0, 0 });
         TImageFileObject* marked = t.Add("B.JPG", { 0, 200, 0 });
         TImageFileObject* shown = t.Add("C.JPG", { 0, 0, 200 });
-        auto spec = [](TImageFileObject* image) { return FSSpec(image->GetFile()->GetFileSpec()); };
-        auto saturation = [&spec](TImageFileObject* image) {
+        auto fileOf = [](TImageFileObject* image) { return FSSpec(image->GetFile()->GetFileSpec()); };
+        auto saturation = [&fileOf](TImageFileObject* image) {
             auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
-            return loadColorAdjustFromFile(spec(image), colour.get()) ? colour->saturation : -1;
+            return loadColorAdjustFromFile(fileOf(image), colour.get()) ? colour->saturation : -1;
         };
         {
             auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
             SetDefaultForMyCocoaImageColorAdjust(colour.get());
             colour->saturation = 1.5f;
-            saveColorAdjustToFile(spec(shown), colour.get());
+            saveColorAdjustToFile(fileOf(shown), colour.get());
             tImageProperties own {};
             own.croppingMode = 1;
             own.hRatio = own.vRatio = 1;
             own.cropWhere = 1;
             own.zoom = 12;
-            savePropertiesToFile(spec(marked), &own);
+            savePropertiesToFile(fileOf(marked), &own);
         }
         marked->MarkImage(true);
         getMyPreviewPrefs()->startupMode = 4;
@@ -2480,7 +2480,7 @@ public:
         if (what == long(MakeOSType("apsz"))) {
             EXPECT_EQ(posed, std::vector<std::string> { "apzs" });
             tImageProperties got {};
-            ASSERT_TRUE(loadPropertiesFromFile(spec(marked), &got));
+            ASSERT_TRUE(loadPropertiesFromFile(fileOf(marked), &got));
             EXPECT_EQ(got.zoom, 0) << "the shown image's framing";
             return;
         }
