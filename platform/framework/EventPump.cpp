@@ -167,9 +167,15 @@ public:
                 return false;
             if (IsMenuKey(receiver) || IsQtDialogInput(receiver))
                 return false;
+            // A handler may close the window the key was typed in (here, or
+            // in what was queued before it): the key is then spent, and Qt
+            // must not hand it to the widget that went with the window.
+            const QPointer<QObject> alive(receiver);
             // What a loop left queued comes first, in the order typed.
             if (s.pumping == 0)
                 redeliverUntaken();
+            if (!alive)
+                return true;
             auto* key = static_cast<QKeyEvent*>(event);
             if (s.pumping > 0) {
                 // Synchronous loop: the key goes to the key queue, not to the widget.
@@ -179,7 +185,7 @@ public:
             if (!s.keyDispatcher || !isFirstKeyReceiver(receiver))
                 return false;
             const EventRecord record = EventRecordFromQKeyEvent(*key);
-            return s.keyDispatcher(record);
+            return s.keyDispatcher(record) || !alive;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -188,9 +194,13 @@ public:
             if (!receiver->isWidgetType())
                 return false;
             auto* mouse = static_cast<QMouseEvent*>(event);
-            // The clicks a loop left queued come first, in the order made.
+            // The clicks a loop left queued come first, in the order made
+            // (one of them may close the window this one was meant for).
+            const QPointer<QObject> alive(receiver);
             if (s.pumping == 0)
                 redeliverUntaken();
+            if (!alive)
+                return true;
             s.mouse = pointOf(mouse->globalPosition());
             if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 s.mouseDown = true;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -151,6 +152,40 @@ TEST_F(TypingTest, AWindowInFrontTypesIntoItsFirstFieldAndNoKeyPressesAButton)
     EXPECT_FALSE(edit->IsTarget());
     ClickInto(edit);
     EXPECT_TRUE(edit->IsTarget());
+}
+
+// A key whose handler closes the window it was typed in, and passes the key
+// on to the end of the chain, is spent: Qt does not hand it to the field that
+// went with the window.
+TEST_F(TypingTest, AKeyThatClosesItsWindowReachesNoWidgetAfter)
+{
+    class Closer : public TEventHandler {
+    public:
+        void DoKeyEvent(TToolboxEvent* event) override
+        {
+            if (closing && event->GetCharacter() == kEscapeCharCode) {
+                TWindow* shut = closing;
+                closing = nullptr;
+                shut->Close();
+            }
+            TEventHandler::DoKeyEvent(event);
+        }
+        TWindow* closing { nullptr };
+    } closer;
+    closer.SetNextHandler(&app);
+    TWindow* shown = OpenWindow(9990);
+    shown->SetNextHandler(&closer);
+    auto* edit = Find<TEditText>("edit");
+    ASSERT_TRUE(edit);
+    edit->SetText(CStr255_AC(), true);
+    ASSERT_NE(ClickInto(edit), nullptr);
+    QPointer<QWidget> field = edit->GetWidget();
+    Type(Qt::Key_Escape);
+    Type("a");
+    EXPECT_EQ(edit->GetTextUtf8(), "a") << "the keys that close nothing still reach the field";
+    closer.closing = window.release();
+    Type(Qt::Key_Escape);
+    EXPECT_TRUE(field.isNull()) << "the window and its field are gone";
 }
 
 // A posed window ends with what the operator typed: the name, then Return
