@@ -77,15 +77,7 @@ protected:
         fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
         createImageAndJobFolders();
         jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
-        tNewCanvasSizesVersion14 canvas {};
-        initializeCanvasStruct(&canvas);
-        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-        canvas.useCanvas = 1;
-        canvas.isColorPrint = 1;
-        canvas.templateInfo.dpi = 300;
-        canvas.templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(canvas, "Sheet");
-        getThePrinterCanvas(kSony)[0] = canvas;
+        getThePrinterCanvas(kSony)[0] = jobtest::SheetCanvas("5x7");
         setMyPrinterType(kSony);
         gCanvasSize = 1;
         getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;

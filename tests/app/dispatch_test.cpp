@@ -373,13 +373,7 @@ TEST_F(Dispatch, IdleWorkPrintsTheQueueOnlyBehindTheMainWindow)
     const short savedType = getMyPrinterType();
     setMyPrinterType(9);
     tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
-    tNewCanvasSizesVersion14 canvas {};
-    canvas.useCanvas = 1;
-    CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-    canvas.isColorPrint = 1;
-    canvas.templateInfo.dpi = 300;
-    canvas.templateInfo.templateMode1 = 1;
-    jobtest::LinkTemplate(canvas, "Sheet");
+    tNewCanvasSizesVersion14 canvas = jobtest::SheetCanvas("5x7");
     SetCurrentCanvas(&canvas);
 
     TPrintQueueWindow* queue = GetOrMakePrintQueueWindow();

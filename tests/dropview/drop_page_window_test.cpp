@@ -188,14 +188,7 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     const jobtest::SpoolerFoldersScope spooler;
     ASSERT_EQ(createImageAndJobFolders(), 0);
     const tNewCanvasSizesVersion14 savedSheet = getThePrinterCanvas(9)[0];
-    tNewCanvasSizesVersion14& sheet = getThePrinterCanvas(9)[0];
-    initializeCanvasStruct(&sheet);
-    CopyCanvasString(sheet.name, CStr255_AC("5x7"));
-    sheet.useCanvas = 1;
-    sheet.isColorPrint = 1;
-    sheet.templateInfo.dpi = 300;
-    sheet.templateInfo.templateMode1 = 3;
-    jobtest::LinkTemplate(sheet, "Sheet");
+    getThePrinterCanvas(9)[0] = jobtest::SheetCanvas("5x7", 3);
     jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Package 1");
     const short savedType = getMyPrinterType();
     setMyPrinterType(9);

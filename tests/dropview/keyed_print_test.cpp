@@ -100,12 +100,9 @@ protected:
         // A landscape and a portrait image.
         Add("wide.jpg", SolidJPEG(300, 200, { 0, 200, 0 }));
         Add("tall.jpg", SolidJPEG(200, 300, { 200, 200, 0 }));
-        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-        canvas.templateInfo.dpi = 72;
-        canvas.templateInfo.templateMode1 = 1;
-        canvas.isColorPrint = 1;
         jobtest::WriteSheetTemplate(templates + "/Sheet", 2);
-        jobtest::LinkTemplate(canvas, "Sheet");
+        canvas = jobtest::SheetCanvas("5x7");
+        canvas.templateInfo.dpi = 72;
         fSavedCanvas = getCurrentCanvas();
         SetCurrentCanvas(&canvas);
     }

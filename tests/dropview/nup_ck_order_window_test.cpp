@@ -158,16 +158,8 @@ protected:
             const char* sheet;
             short mode;
         } canvases[] = { { "5x7", "Sheet", 1 }, { "Marked", "Pair", 2 } };
-        for (short i = 0; i < 2; ++i) {
-            tNewCanvasSizesVersion14& canvas = table[i];
-            canvas.useCanvas = 1;
-            CopyCanvasString(canvas.name, CStr255_AC(canvases[i].name));
-            canvas.isColorPrint = 1;
-            canvas.templateInfo.dpi = 300;
-            canvas.templateInfo.templateMode1 = canvases[i].mode;
-            canvas.templateInfo.minNumOfMarkedRequired = 1;
-            jobtest::LinkTemplate(canvas, canvases[i].sheet);
-        }
+        for (short i = 0; i < 2; ++i)
+            table[i] = jobtest::SheetCanvas(canvases[i].name, canvases[i].mode, canvases[i].sheet);
         for (short n = 1; n <= 7; ++n)
             jobtest::StorePackage(n, { { 9, short(n >= 6 ? 2 : 1), 1, {} } }, "Package " + std::to_string(n));
     }

@@ -100,15 +100,8 @@ protected:
         tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
         fSavedSony[0] = sony[0];
         fSavedSony[1] = sony[1];
-        for (short i = 0; i < 2; ++i) {
-            sony[i] = tNewCanvasSizesVersion14 {};
-            sony[i].useCanvas = 1;
-            CopyCanvasString(sony[i].name, CStr255_AC(i == 0 ? "5x7" : "4x6"));
-            sony[i].isColorPrint = 1;
-            sony[i].templateInfo.dpi = 300;
-            sony[i].templateInfo.templateMode1 = 1;
-            jobtest::LinkTemplate(sony[i], "Sheet");
-        }
+        sony[0] = jobtest::SheetCanvas("5x7");
+        sony[1] = jobtest::SheetCanvas("4x6");
         sony[1].templateInfo.spoolerFolder = 2;
         jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Package 1");
         fSavedPrinter = { gPrinterType, getCurrentCanvas(), getCurrentCanvasNumber() };

@@ -211,14 +211,7 @@ protected:
         ASSERT_EQ(createImageAndJobFolders(), 0);
         fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
         jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
-        tNewCanvasSizesVersion14& first = getThePrinterCanvas(kPhotoPrinter)[0];
-        first = tNewCanvasSizesVersion14 {};
-        first.useCanvas = 1;
-        CopyCanvasString(first.name, CStr255_AC("5x7"));
-        first.isColorPrint = 1;
-        first.templateInfo.dpi = 300;
-        first.templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(first, "Sheet");
+        getThePrinterCanvas(kPhotoPrinter)[0] = jobtest::SheetCanvas("5x7");
         getMyLogFilePrefs()->enableLogFileCreation = 0;
         getMyPrintingPrefs()->showQuantityDialog = 0;
         getMyPrintingPrefs()->promptForPackageNumber = 0;

@@ -166,13 +166,7 @@ protected:
         getMyPrintingPrefs()->promptForPackageNumber = 0;
         jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
         tNewCanvasSizesVersion14& sony = getThePrinterCanvas(9)[0];
-        sony = tNewCanvasSizesVersion14 {};
-        sony.useCanvas = 1;
-        CopyCanvasString(sony.name, CStr255_AC("5x7"));
-        sony.isColorPrint = 1;
-        sony.templateInfo.dpi = 300;
-        sony.templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(sony, "Sheet");
+        sony = jobtest::SheetCanvas("5x7");
         gPrinterType = 9;
         setCurrentCanvasNumber(1);
         SetCurrentCanvas(&sony);

@@ -176,16 +176,8 @@ protected:
         tNewCanvasSizesVersion14* table = getThePrinterCanvas(9);
         for (short i = 0; i < kCanvasesPerTable; ++i)
             table[i] = tNewCanvasSizesVersion14 {};
-        const char* names[] = { "5x7", "4x6" };
-        for (short i = 0; i < 2; ++i) {
-            tNewCanvasSizesVersion14& canvas = table[i];
-            canvas.useCanvas = 1;
-            CopyCanvasString(canvas.name, CStr255_AC(names[i]));
-            canvas.isColorPrint = 1;
-            canvas.templateInfo.dpi = 300;
-            canvas.templateInfo.templateMode1 = 1;
-            jobtest::LinkTemplate(canvas, "Sheet");
-        }
+        table[0] = jobtest::SheetCanvas("5x7");
+        table[1] = jobtest::SheetCanvas("4x6");
         MenuRef master = NewMenu(kMasterPrinterMenu, CStr255_AC("Printers"));
         CStr255_AC name;
         GetStringFromPrinterType(9, name);
@@ -563,14 +555,8 @@ TEST_F(PreviewPrintJobsTest, TheChosenPrinterAndCanvasPrint)
     tNewCanvasSizesVersion14* table = getThePrinterCanvas(kSecond);
     for (short i = 0; i < kCanvasesPerTable; ++i)
         table[i] = tNewCanvasSizesVersion14 {};
-    for (short i = 0; i < 3; ++i) {
-        table[i].useCanvas = 1;
-        CopyCanvasString(table[i].name, CStr31_AC::FromBytes("Size " + std::to_string(i + 1)));
-        table[i].isColorPrint = 1;
-        table[i].templateInfo.dpi = 300;
-        table[i].templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(table[i], "Sheet");
-    }
+    for (short i = 0; i < 3; ++i)
+        table[i] = jobtest::SheetCanvas("Size " + std::to_string(i + 1));
     OpenShowing("a.jpg");
 
     auto* chooser = ToolbarView<TOldLayoutView>("layo");

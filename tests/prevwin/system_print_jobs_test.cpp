@@ -99,14 +99,7 @@ protected:
         jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
         for (short type : { kChooserPrinterType, kPhotoPrinter }) {
             ASSERT_TRUE(HasCanvasTable(type)) << type;
-            tNewCanvasSizesVersion14& first = getThePrinterCanvas(type)[0];
-            first = tNewCanvasSizesVersion14 {};
-            first.useCanvas = 1;
-            CopyCanvasString(first.name, CStr255_AC("5x7"));
-            first.isColorPrint = 1;
-            first.templateInfo.dpi = 300;
-            first.templateInfo.templateMode1 = 1;
-            jobtest::LinkTemplate(first, "Sheet");
+            getThePrinterCanvas(type)[0] = jobtest::SheetCanvas("5x7");
         }
         getMyLogFilePrefs()->enableLogFileCreation = 0;
         getMyPrintingPrefs()->showQuantityDialog = 0;

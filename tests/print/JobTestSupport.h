@@ -184,6 +184,23 @@ inline void LinkTemplate(tNewCanvasSizesVersion14& canvas, const std::string& na
     std::memcpy(canvas.templateInfo.templateFile.name + 1, name.data(), name.size());
 }
 
+// A canvas in use, named `name`, that prints the template file `templateName`
+// of the templates folder in print mode `mode`, in colour at 300 dpi; the
+// rest as a new canvas has it (a marked-images mode wants one marked image).
+inline tNewCanvasSizesVersion14 SheetCanvas(const std::string& name, short mode = 1,
+                                            const std::string& templateName = "Sheet")
+{
+    tNewCanvasSizesVersion14 canvas {};
+    initializeCanvasStruct(&canvas);
+    canvas.useCanvas = 1;
+    CopyCanvasString(canvas.name, CStr255_AC::FromBytes(name));
+    canvas.isColorPrint = 1;
+    canvas.templateInfo.dpi = 300;
+    canvas.templateInfo.templateMode1 = mode;
+    LinkTemplate(canvas, templateName);
+    return canvas;
+}
+
 // Stores a package named `name` with the items (printer type, canvas,
 // quantity) and the PLU `code` as package `number`.
 inline void StorePackage(short number, const std::vector<tPrintPackageItem>& items, const std::string& name = "Pack",

@@ -68,8 +68,7 @@ protected:
         RegisterMacAppClasses();
         fTemplates = std::make_unique<TemplatesFolderScope>();
         WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
-        LinkTemplate(canvas, "Sheet");
-        canvas.useCanvas = 1;
+        canvas = SheetCanvas("5x7");
         fSavedChooser = *getMyChooserPrefs();
         fSavedPrinting = *getMyPrintingPrefs();
         fSavedCanvasNumber = getCurrentCanvasNumber();

@@ -113,13 +113,7 @@ protected:
         getMyPrintingPrefs()->showQuantityDialog = 0;
         fCanvas = &getThePrinterCanvas(kPrinterType)[0];
         fSavedCanvas = *fCanvas;
-        initializeCanvasStruct(fCanvas);
-        CopyCanvasString(fCanvas->name, CStr255_AC("5x7"));
-        fCanvas->useCanvas = 1;
-        fCanvas->isColorPrint = 1;
-        fCanvas->templateInfo.dpi = 300;
-        fCanvas->templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(*fCanvas, "Sheet");
+        *fCanvas = jobtest::SheetCanvas("5x7");
         ASSERT_EQ(getCanvasIndexFromItem(kPrinterType, kCanvasItem), 1);
 
         setCanvasPrintRunMaker(MakeCanvasPrintRun);

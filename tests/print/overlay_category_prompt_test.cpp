@@ -82,17 +82,7 @@ protected:
         CList_AC objects;
         objects.InsertLast(box.get());
         objects.InsertLast(overlay.get());
-        LayoutFileHeader header;
-        header.version = kNewLayoutVersion;
-        header.pageHeight = 504;
-        header.pageWidth = 360;
-        header.widthInches = 5;
-        header.heightInches = 7;
-        header.resolution = 300;
-        CBufferStream_AC stream;
-        WriteLayoutFile(&stream, header, objects);
-        const auto* bytes = stream.GetBuffer();
-        vorltest::WriteFileBytes(path, std::vector<unsigned char>(bytes, bytes + stream.GetSize()));
+        WriteTemplateFile(path, objects);
     }
 
     short PrintCanvas()

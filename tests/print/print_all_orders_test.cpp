@@ -287,15 +287,7 @@ protected:
         fTemplates = std::make_unique<TemplatesFolderScope>();
         createImageAndJobFolders();
         WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
-        tNewCanvasSizesVersion14 canvas {};
-        initializeCanvasStruct(&canvas);
-        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-        canvas.useCanvas = 1;
-        canvas.isColorPrint = 1;
-        canvas.templateInfo.dpi = 300;
-        canvas.templateInfo.templateMode1 = 1;
-        LinkTemplate(canvas, "Sheet");
-        getThePrinterCanvas(kSony)[0] = canvas;
+        getThePrinterCanvas(kSony)[0] = SheetCanvas("5x7");
         setMyPrinterType(kSony);
         getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
         getMyDatabasePrefs()->useDatabase = 0;

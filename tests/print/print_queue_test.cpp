@@ -117,12 +117,7 @@ protected:
         const char* names[3] { "Portrait 8x10", "Collage of the marked", "Contact sheet, whole sitting" };
         for (short n = 0; n < 3; ++n) {
             fSavedCanvases[n] = table[n];
-            initializeCanvasStruct(&table[n]);
-            table[n].useCanvas = 1;
-            CopyCanvasString(table[n].name, CStr255_AC(names[n]).Data());
-            table[n].templateInfo.templateMode1 = short(n + 1);
-            table[n].templateInfo.dpi = 300;
-            jobtest::LinkTemplate(table[n], n == 1 ? "Three" : "Sheet");
+            table[n] = jobtest::SheetCanvas(names[n], short(n + 1), n == 1 ? "Three" : "Sheet");
         }
         table[1].templateInfo.minNumOfMarkedRequired = 3;
         setMyPrinterType(kType);

@@ -55,13 +55,7 @@ protected:
         jobtest::WriteSheetTemplate(templates->Path() + "/Sheet", 1);
         savedFirst = getThePrinterCanvas(9)[0];
         tNewCanvasSizesVersion14& canvas = getThePrinterCanvas(9)[0];
-        canvas = tNewCanvasSizesVersion14 {};
-        canvas.useCanvas = 1;
-        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-        canvas.isColorPrint = 1;
-        canvas.templateInfo.dpi = 300;
-        canvas.templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(canvas, "Sheet");
+        canvas = jobtest::SheetCanvas("5x7");
         SetCurrentCanvas(&canvas);
         savedPrinting = *getMyPrintingPrefs();
         getMyPrintingPrefs()->showQuantityDialog = 0;
