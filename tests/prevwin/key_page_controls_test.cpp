@@ -506,8 +506,35 @@ TEST_F(KeyPageControlsTest, MaskCommandsReachThePagesNode)
         std::filesystem::remove(out + "/" + name);
         EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);
     }
+    // A node showing its matte has no keyed picture to give its matte to.
+    node->GetChromaKeyMgr()->SetDisplayMode(1);
+    window->Select();
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(cSaveMaskOnly));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveKeyedImageWithMask));
     // Any other number is not a mask command.
     EXPECT_FALSE(DoPageMaskCommand(*window, 1250));
+    window->Close(); // before the application goes
+    window = nullptr;
+}
+
+// The node of a plain page shows its picture unkeyed: it has no matte, and
+// the mask commands are greyed instead of doing nothing.
+TEST_F(KeyPageControlsTest, MaskCommandsAreGreyedForANodeThatIsNotKeyed)
+{
+    TVorl2000Application application; // the menu bar, serving the window in front
+    WriteKeyTemplate(filetest::Scratch("CK Templates") + "/Plain", 1, false);
+    TDropPreviewImage* node = KeyedNode(5, "Plain");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetImage(), nullptr);
+    window->Select();
+    vorltest::FileDialogResponder files;
+    files.AnswerCancel();
+    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask }) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(vorltest::IsCommandItemEnabled(command));
+        EXPECT_FALSE(vorltest::ChooseCommand(command));
+    }
+    EXPECT_TRUE(files.Records().empty());
     window->Close(); // before the application goes
     window = nullptr;
 }
