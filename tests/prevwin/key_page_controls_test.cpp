@@ -873,25 +873,26 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     classic.croppingMode = 1;
     classic.hRatio = classic.vRatio = 1;
     classic.cropWhere = 1;
-    classic.colorAdjust.red = 9;
-    classic.colorAdjust.light = -4;
     savePropertiesToFile(Spec(shown), &classic);
     tImageProperties own {};
     own.croppingMode = 1;
     own.hRatio = own.vRatio = 1;
     own.cropWhere = 1;
     own.zoom = 12;
+    own.colorAdjust.red = 9;
+    own.colorAdjust.light = -4;
     savePropertiesToFile(Spec(marked), &own);
     WriteSaturation(shown, 0.5f);
     marked->MarkImage(true);
 
     ASSERT_NE(Open(), nullptr);
-    window->DoModeChange(1, true);
+    window->DoModeChange(4, true);
     ShownView()->PreviewImage(shown, false);
-    // With the property records on the buttons are enabled and undimmed
-    // (off, they stay disabled: ToolWindowTest). The view opens its tools
-    // as its image popup's edit item does.
-    ShownView()->StartEdit();
+    window->UpdateWindow();
+    // The operator's Edit opens the shown image's tools; with the property
+    // records on their buttons are enabled and undimmed (off, they stay
+    // disabled: ToolWindowTest).
+    Click(kEditControl);
     ASSERT_NE(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
     for (IDType id : { MakeOSType("apsz"), MakeOSType("apac"), MakeOSType("apmc") }) {
         auto* button = dynamic_cast<TControl*>(FindWindowWithIdentifier(kChromaKeyTools)->FindSubView(id));
@@ -905,8 +906,10 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apmc")), &why)) << why;
     tImageProperties got {};
     ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
-    EXPECT_EQ(got.colorAdjust.red, 9);
-    EXPECT_EQ(got.colorAdjust.light, -4);
+    // The one-up view stores its image's framing without classic colour
+    // values: the marked image takes those (none) with the colour record.
+    EXPECT_EQ(got.colorAdjust.red, 0);
+    EXPECT_EQ(got.colorAdjust.light, 0);
     EXPECT_EQ(got.zoom, 12);
     EXPECT_EQ(Saturation(marked), 0.5f);
     EXPECT_EQ(Saturation(Image(1)), -1.0f) << "an unmarked image is left alone";
