@@ -787,6 +787,48 @@ TEST_F(ApplySettingsCommandsTest, OnAPageOfTwoImagesTheSelectedNodesImageGivesIt
     EXPECT_EQ(std::memcmp(fromSecond.get(), atThird.get(), sizeof *atThird), 0);
 }
 
+// An image with a key of its own: the window confirmed as it opens (zoom and
+// shift, colour and key checked) gives it the node's framing and key; what
+// the window does not carry, its free angle, stays its own.
+TEST_F(ApplySettingsCommandsTest, AnImageWithAKeyOfItsOwnTakesTheNodesKey)
+{
+    TImageFileObject* other = AddBare("other.jpg");
+    auto own = std::make_unique<tCKImageProperties>();
+    own->imageProperties.croppingMode = 1;
+    own->imageProperties.hRatio = own->imageProperties.vRatio = 1;
+    own->imageProperties.cropWhere = 1;
+    own->imageProperties.offset = Point { 7, 5 };
+    own->imageProperties.zoom = 9;
+    std::memset(&own->coefficients, 0x5A, sizeof own->coefficients);
+    own->keySettings.defocus = 7;
+    own->keySettings.inward = 1;
+    own->keySettings.shrink = 0.5f;
+    own->keySettings.angle = 33;
+    saveCKPropertiesToFile(Spec(other), own.get());
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    node->SetDefocusValues(3, 0, 0.25f);
+
+    SetModalResponder([this](TWindow* posed) {
+        fPosed.push_back(posed->GetIdentifier());
+        return MakeOSType("ok  ");
+    });
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
+    auto source = std::make_unique<tCKImageProperties>();
+    auto got = std::make_unique<tCKImageProperties>();
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(Image(1)), source.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(other), got.get()));
+    EXPECT_EQ(std::memcmp(&source->coefficients, &got->coefficients, sizeof got->coefficients), 0) << "the key";
+    EXPECT_EQ(got->keySettings.defocus, 3);
+    EXPECT_EQ(got->keySettings.inward, 0);
+    EXPECT_EQ(got->keySettings.shrink, 0.25f);
+    EXPECT_EQ(got->imageProperties.zoom, source->imageProperties.zoom);
+    EXPECT_EQ(got->imageProperties.offset.h, source->imageProperties.offset.h);
+    EXPECT_EQ(got->imageProperties.offset.v, source->imageProperties.offset.v);
+    EXPECT_EQ(got->keySettings.angle, 33) << "not the window's to give";
+}
+
 TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnImage)
 {
     Add("two.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
