@@ -66,6 +66,22 @@ void TDropPreviewImage::SaveMask(long command)
     }
 }
 
+bool TDropPreviewImage::CanSaveMask(long command) const
+{
+    if (!fCompositeOffscreen || !fKeyMgr)
+        return false;
+    switch (command) {
+    case kSaveMaskOnlyCommand:
+        return true;
+    case kSaveImageWithMaskCommand:
+        return fViewOffscreen != nullptr;
+    case kSaveKeyedImageWithMaskCommand:
+        return fKeyMgr->GetDisplayMode() == kCompositeDisplay;
+    default:
+        return false;
+    }
+}
+
 void TDropPreviewImage::SaveMaskOnly()
 {
     if (!fCompositeOffscreen || !fKeyMgr)

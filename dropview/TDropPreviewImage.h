@@ -256,6 +256,10 @@ public:
     // ---- Mask exports (DropNodeMaskExports.cpp) ----------------------------------------------------
     // The preview window's commands 1247-1249; any other does nothing.
     void SaveMask(long command) override;
+    // Only a keyed node has a matte: each export needs the keyed composite;
+    // the picture with its matte needs the node's picture as well, and the
+    // keyed one a node showing its composite, not the matte.
+    bool CanSaveMask(long command) const override;
     // The matte as a 72-dpi Photoshop file ("Temp File").
     void SaveMaskOnly();
     // The matte ORed into the view picture's alpha, saved as a 72-dpi

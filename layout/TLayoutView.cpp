@@ -469,8 +469,13 @@ void TLayoutView::SelectObject(TLayoutObject* object, bool select, bool quiet)
             PenMode(patXor);
             object->DrawSelection(this);
         }
-        if (object->fObjectType != kOverlayObjectTag)
+        if (object->fObjectType != kOverlayObjectTag) {
+            // The object is drawn and shown again as after a change, but a
+            // selection changes nothing in the layout: nothing to save.
+            const bool changed = fChanged;
             Changed(kLayoutObjectChanged, object);
+            fChanged = changed;
+        }
         PenNormal();
         if (!quiet)
             Changed(select ? kLayoutObjectSelected : kLayoutObjectDeselected, object);

@@ -169,9 +169,9 @@ bool DoPageMaskCommand(const TPreviewImageWindow& window, long command)
 
 void SetupPageMaskCommands(const TPreviewImageWindow& window)
 {
-    const bool hasNode = PageNode(window) != nullptr;
+    const TPreviewImage* node = PageNode(window);
     for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask })
-        EnableCommand(command, hasNode);
+        EnableCommand(command, node && node->CanSaveMask(command));
 }
 
 namespace {

@@ -42,7 +42,8 @@ void ShowKeyedPagePreview(TPreviewImageWindow& window);
 // Commands 1247 to 1249: the page's node saves its mask; true when the
 // command was one of them.
 bool DoPageMaskCommand(const TPreviewImageWindow& window, long command);
-// Enables 1247 to 1249 while the window has a page node.
+// Enables each of 1247 to 1249 while the page's node has that mask to save
+// (a keyed node; a plain one has no matte).
 void SetupPageMaskCommands(const TPreviewImageWindow& window);
 
 // 1241: mode 4 the one-up view's image (its settings stored first) gives

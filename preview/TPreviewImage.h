@@ -131,6 +131,8 @@ public:
     // Writes the node's matte or its image with the matte (commands 1247 to
     // 1249); the plain preview has no matte, so this does nothing here.
     virtual void SaveMask(long command);
+    // Whether SaveMask(command) has something to write now.
+    virtual bool CanSaveMask(long) const { return false; }
     // The cropping-mark dialog.
     virtual void ChangeCropping();
     virtual void OffsetRect(CPoint_AC) { }

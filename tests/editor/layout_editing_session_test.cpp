@@ -502,6 +502,29 @@ TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
     EXPECT_NE(FindOfKind(objects, kTextObjectTag), nullptr) << "the saved template lacks the text object";
 }
 
+// A quick click on an object selects it; the layout is as it was, so Layout >
+// Save stays greyed.
+TEST_F(LayoutEditingSession, SelectingAnObjectLeavesNothingToSave)
+{
+    WriteCard(fTemplates + "/Card");
+    TDesignWindow* design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    gApplication->Start(); // the menu dispatch
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    design->UpdateWindow();
+    TLayoutObject* card = FindOfKind(view->GetLayoutObjects(), kBackColorObjectTag);
+    ASSERT_NE(card, nullptr);
+
+    CLongPoint_AC at = ViewPoint(view, CLongPoint_AC(288, 360));
+    view->LocalToWindow(at);
+    vorltest::DragInWindow(design, at, at, 1);
+    ASSERT_TRUE(view->IsObjectSelected(card));
+    EXPECT_FALSE(view->IsChanged());
+    design->Select();
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveLayout)) << "Layout > Save after a selection only";
+}
+
 // An object deleted and brought back with Undo stands where it stood: the
 // card's background under the picture and the text, not over them.
 TEST_F(LayoutEditingSession, UndoOfADeletePutsEachObjectBackInItsPlace)

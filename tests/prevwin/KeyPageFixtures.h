@@ -15,8 +15,9 @@
 namespace prevwintest {
 
 // A 4 x 6 inch page: a blue background over all of it and `images` keyed
-// image objects of 2 x 1.5 inches, one below the other.
-inline void WriteKeyTemplate(const std::string& path, int images)
+// (or, with `keyed` false, plain) image objects of 2 x 1.5 inches, one below
+// the other.
+inline void WriteKeyTemplate(const std::string& path, int images, bool keyed = true)
 {
     std::vector<TLayoutObject*> objects;
     TBackColorObject* background = TBackColorObject::New(droptest::InchBox(0, 0, 4, 6));
@@ -24,7 +25,7 @@ inline void WriteKeyTemplate(const std::string& path, int images)
     objects.push_back(background);
     for (int i = 0; i < images; ++i) {
         TImageObject* image = TImageObject::New(droptest::InchBox(1, 1 + 2.5 * i, 2, 1.5));
-        image->fDoComposite = true;
+        image->fDoComposite = keyed;
         objects.push_back(image);
     }
     droptest::WriteTemplate(path, objects, 4, 6);

@@ -506,8 +506,35 @@ TEST_F(KeyPageControlsTest, MaskCommandsReachThePagesNode)
         std::filesystem::remove(out + "/" + name);
         EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);
     }
+    // A node showing its matte has no keyed picture to give its matte to.
+    node->GetChromaKeyMgr()->SetDisplayMode(1);
+    window->Select();
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(cSaveMaskOnly));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveKeyedImageWithMask));
     // Any other number is not a mask command.
     EXPECT_FALSE(DoPageMaskCommand(*window, 1250));
+    window->Close(); // before the application goes
+    window = nullptr;
+}
+
+// The node of a plain page shows its picture unkeyed: it has no matte, and
+// the mask commands are greyed instead of doing nothing.
+TEST_F(KeyPageControlsTest, MaskCommandsAreGreyedForANodeThatIsNotKeyed)
+{
+    TVorl2000Application application; // the menu bar, serving the window in front
+    WriteKeyTemplate(filetest::Scratch("CK Templates") + "/Plain", 1, false);
+    TDropPreviewImage* node = KeyedNode(5, "Plain");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetImage(), nullptr);
+    window->Select();
+    vorltest::FileDialogResponder files;
+    files.AnswerCancel();
+    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask }) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(vorltest::IsCommandItemEnabled(command));
+        EXPECT_FALSE(vorltest::ChooseCommand(command));
+    }
+    EXPECT_TRUE(files.Records().empty());
     window->Close(); // before the application goes
     window = nullptr;
 }
@@ -760,6 +787,48 @@ TEST_F(ApplySettingsCommandsTest, OnAPageOfTwoImagesTheSelectedNodesImageGivesIt
     EXPECT_EQ(std::memcmp(fromSecond.get(), atThird.get(), sizeof *atThird), 0);
 }
 
+// An image with a key of its own: the window confirmed as it opens (zoom and
+// shift, colour and key checked) gives it the node's framing and key; what
+// the window does not carry, its free angle, stays its own.
+TEST_F(ApplySettingsCommandsTest, AnImageWithAKeyOfItsOwnTakesTheNodesKey)
+{
+    TImageFileObject* other = AddBare("other.jpg");
+    auto own = std::make_unique<tCKImageProperties>();
+    own->imageProperties.croppingMode = 1;
+    own->imageProperties.hRatio = own->imageProperties.vRatio = 1;
+    own->imageProperties.cropWhere = 1;
+    own->imageProperties.offset = Point { 7, 5 };
+    own->imageProperties.zoom = 9;
+    std::memset(&own->coefficients, 0x5A, sizeof own->coefficients);
+    own->keySettings.defocus = 7;
+    own->keySettings.inward = 1;
+    own->keySettings.shrink = 0.5f;
+    own->keySettings.angle = 33;
+    saveCKPropertiesToFile(Spec(other), own.get());
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    node->SetDefocusValues(3, 0, 0.25f);
+
+    SetModalResponder([this](TWindow* posed) {
+        fPosed.push_back(posed->GetIdentifier());
+        return MakeOSType("ok  ");
+    });
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
+    auto source = std::make_unique<tCKImageProperties>();
+    auto got = std::make_unique<tCKImageProperties>();
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(Image(1)), source.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(other), got.get()));
+    EXPECT_EQ(std::memcmp(&source->coefficients, &got->coefficients, sizeof got->coefficients), 0) << "the key";
+    EXPECT_EQ(got->keySettings.defocus, 3);
+    EXPECT_EQ(got->keySettings.inward, 0);
+    EXPECT_EQ(got->keySettings.shrink, 0.25f);
+    EXPECT_EQ(got->imageProperties.zoom, source->imageProperties.zoom);
+    EXPECT_EQ(got->imageProperties.offset.h, source->imageProperties.offset.h);
+    EXPECT_EQ(got->imageProperties.offset.v, source->imageProperties.offset.v);
+    EXPECT_EQ(got->keySettings.angle, 33) << "not the window's to give";
+}
+
 TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnImage)
 {
     Add("two.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
@@ -846,25 +915,26 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     classic.croppingMode = 1;
     classic.hRatio = classic.vRatio = 1;
     classic.cropWhere = 1;
-    classic.colorAdjust.red = 9;
-    classic.colorAdjust.light = -4;
     savePropertiesToFile(Spec(shown), &classic);
     tImageProperties own {};
     own.croppingMode = 1;
     own.hRatio = own.vRatio = 1;
     own.cropWhere = 1;
     own.zoom = 12;
+    own.colorAdjust.red = 9;
+    own.colorAdjust.light = -4;
     savePropertiesToFile(Spec(marked), &own);
     WriteSaturation(shown, 0.5f);
     marked->MarkImage(true);
 
     ASSERT_NE(Open(), nullptr);
-    window->DoModeChange(1, true);
+    window->DoModeChange(4, true);
     ShownView()->PreviewImage(shown, false);
-    // With the property records on the buttons are enabled and undimmed
-    // (off, they stay disabled: ToolWindowTest). The view opens its tools
-    // as its image popup's edit item does.
-    ShownView()->StartEdit();
+    window->UpdateWindow();
+    // The operator's Edit opens the shown image's tools; with the property
+    // records on their buttons are enabled and undimmed (off, they stay
+    // disabled: ToolWindowTest).
+    Click(kEditControl);
     ASSERT_NE(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
     for (IDType id : { MakeOSType("apsz"), MakeOSType("apac"), MakeOSType("apmc") }) {
         auto* button = dynamic_cast<TControl*>(FindWindowWithIdentifier(kChromaKeyTools)->FindSubView(id));
@@ -878,8 +948,10 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apmc")), &why)) << why;
     tImageProperties got {};
     ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
-    EXPECT_EQ(got.colorAdjust.red, 9);
-    EXPECT_EQ(got.colorAdjust.light, -4);
+    // The one-up view stores its image's framing without classic colour
+    // values: the marked image takes those (none) with the colour record.
+    EXPECT_EQ(got.colorAdjust.red, 0);
+    EXPECT_EQ(got.colorAdjust.light, 0);
     EXPECT_EQ(got.zoom, 12);
     EXPECT_EQ(Saturation(marked), 0.5f);
     EXPECT_EQ(Saturation(Image(1)), -1.0f) << "an unmarked image is left alone";
