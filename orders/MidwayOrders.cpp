@@ -172,6 +172,8 @@ void PrintItem(const PlistValue& package, const PlistValue& listOfImages, const 
     const bool valid = packageNumber >= 1 && packageNumber <= GetNumberOfPackages();
 
     OwnImageList ownList(*handler);
+    // The picture the package's one-picture items print.
+    long ownPicture = 1;
     if (valid) {
         tPrintPackage record {};
         GetPackage(packageNumber, &record);
@@ -180,6 +182,11 @@ void PrintItem(const PlistValue& package, const PlistValue& listOfImages, const 
                 if (listOfImages.at(i).isString())
                     addImage(*handler, listOfImages.at(i).toString());
             }
+            // The listed images go onto the card; the entry's own picture,
+            // when it is one of them, is the one printed alone.
+            if (TImageFileList* listed = handler->GetFileList(); listed && isUsablePath(name) && QFileInfo(name).isFile())
+                if (const long place = listed->IndexOfFile(NSStringFilePathToFSSpec(name)); place >= 1)
+                    ownPicture = place;
         } else {
             addImage(*handler, name);
         }
@@ -200,7 +207,7 @@ void PrintItem(const PlistValue& package, const PlistValue& listOfImages, const 
         request.SetQuantityAsked(true);
         request.SetCustomerID(NSStringToCStr255(customerID));
         request.SetPackageNumberToPrint(packageNumber);
-        request.SetImageNumberToPrint(1);
+        request.SetImageNumberToPrint(short(ownPicture));
         request.Print();
     } else {
         NSLog("Could not find the package [%s]", plu.toUtf8().constData());

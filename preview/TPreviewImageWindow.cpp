@@ -440,7 +440,8 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     // Package printing when the preferences start with it.
     const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
     if (fPrintToolbar && (prefs->level == 1 || prefs->level == 3) && prefs->printingMode == 2)
-        if (auto* tabs = dynamic_cast<TTabbedView*>(fPrintToolbar->FindSubView(MakeOSType("tab1"))); tabs && tabs->GetCurrentTab() == 1) {
+        if (auto* tabs = dynamic_cast<TTabbedView*>(fPrintToolbar->FindSubView(MakeOSType("tab1")));
+            tabs && tabs->GetCurrentTab() == 1 && tabs->IsTabEnabled(2)) {
             tabs->SetCurrentTab(2, true);
             fPrintToolbar->DoEvent(mTabChanged, tabs, nullptr);
         }
@@ -667,6 +668,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
             ShowFloatWindows(true, true);
 
         SetModeMenus(newMode);
+        SetPackageTab(newMode);
         if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID))
             templates->Close();
         ShowPackageButtonWindowForMode(newMode, fWideScreen);
@@ -925,6 +927,25 @@ void TPreviewImageWindow::SetModeMenus(short mode)
     SetMenuItemState(kImageMenu, 24, pages);
     // The chroma-key template is edited from the pages that show one.
     SetMenuItemState(kTemplateMenu, 5, pages);
+}
+
+// The toolbar's package tab: packages are not printed from the free page,
+// whose toolbar goes back to the single prints (package mode off with it) and
+// keeps the package tab closed.
+void TPreviewImageWindow::SetPackageTab(short mode)
+{
+    const short level = getMyPreviewPrefs()->level;
+    if (!fPrintToolbar || (level != 1 && level != 3) || mode < 1 || mode > 6)
+        return;
+    auto* tabs = dynamic_cast<TTabbedView*>(fPrintToolbar->FindSubView(MakeOSType("tab1")));
+    if (!tabs)
+        return;
+    if (mode == 3 && tabs->GetCurrentTab() == 2) {
+        tabs->SetCurrentTab(1, true);
+        fPrintToolbar->DoEvent(mTabChanged, tabs, nullptr);
+    }
+    tabs->SetTabEnabled(2, mode != 3);
+    tabs->ForceRedraw();
 }
 
 // ---- Frame -------------------------------------------------------------------------------------------

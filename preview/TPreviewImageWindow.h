@@ -507,6 +507,7 @@ private:
     // to the front.
     void OpenTemplateWindow();
     void SetModeMenus(short mode);
+    void SetPackageTab(short mode);
     bool SittingHasMarkedImage() const;
     void ShowPathPopup();
     // The barcode key behaviour 'keye', once.

@@ -48,12 +48,14 @@ constexpr short kCanvasProgressWindow = 9001;
 constexpr short kXmlProgressWindow = 9003;
 constexpr long kXmlProgressPause = 30; // ticks the progress window shows before the job is written
 
-// Why a print on `printerType` cannot be made, or null when it can.
-const char* UnsupportedOutput(short printerType)
+// Why a print on `printerType` cannot be made, or null when it can. A
+// preview is drawn from the canvas it is given and needs none of the
+// printer's.
+const char* UnsupportedOutput(short printerType, bool preview)
 {
     if (!HasCanvasTable(printerType))
         return "a printer type without canvases";
-    if (getCanvasIndexFromItem(printerType, 1) == 0)
+    if (!preview && getCanvasIndexFromItem(printerType, 1) == 0)
         return "a printer without a used canvas";
     return nullptr;
 }
@@ -201,9 +203,9 @@ private:
 
 } // namespace
 
-bool CheckPrintOutputSupported(short printerType, bool, bool)
+bool CheckPrintOutputSupported(short printerType, bool preview, bool)
 {
-    const char* reason = UnsupportedOutput(printerType);
+    const char* reason = UnsupportedOutput(printerType, preview);
     if (!reason)
         return true;
     NSLog("print on printer type %d refused: %s cannot be printed yet", printerType, reason);

@@ -10,7 +10,8 @@
 //     off (a preview or a save to file is rendered here and passes);
 //   - a printer type without a canvas table, or whose table holds no used
 //     canvas (a print needs a canvas of its printer to take its resolution
-//     and settings from).
+//     and settings from; a preview is drawn from the canvas it is given, as
+//     the keyed page's preview on the print-to-file printer is).
 
 #include <QString>
 

@@ -31,6 +31,7 @@
 #include "base/CLongintList_AC.h"
 #include "editor/EditorEntry.h"
 #include "print/JobTestSupport.h"
+#include "print/PackageWindows.h"
 #include "printers/SpoolerFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintingPrefs.h"
@@ -44,6 +45,8 @@
 #include "base/FixMath.h"
 
 #include <QImage>
+#include <QTabBar>
+#include <QtTest/QTest>
 
 using namespace prevwintest;
 
@@ -169,26 +172,34 @@ TEST_F(DropPageWindowTest, ClosingTheDesignWindowAfterASaveReloadsThePage)
     EXPECT_EQ(page->GetNumberNodes(), 3);
 }
 
-// A package printed from a page that shows one picture marks that picture
-// processed; a page of two pictures marks none. The package prints for
-// real: one contact sheet of the sitting on the Sony, into spooler folders
-// of the test.
+// A package is printed from a chroma-key page through the toolbar's package
+// tab: "Print Package...", the package chosen in its dialog. One printed from
+// a page that shows one picture marks that picture processed once its job is
+// written; a page of two pictures marks none. The free page of mode 3 prints
+// no packages: the toolbar goes back to its single prints and its package tab
+// and print menu item stay out of reach. The package prints for real: one
+// print of the Sony, into spooler folders of the test.
 TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
 {
     const std::string templates = filetest::Scratch("Package Templates");
-    droptest::WriteTemplate(templates + "/One", { TImageObject::New(InchBox(1, 1, 2, 2)) }, 4, 6);
-    droptest::WriteTemplate(templates + "/Two",
+    jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
+    droptest::WriteTemplate(templates + "/Page", { TImageObject::New(InchBox(1, 1, 2, 2)) }, 4, 6);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    const std::string ck = filetest::Scratch("Package CK Templates");
+    droptest::WriteTemplate(ck + "/One", { TImageObject::New(InchBox(1, 1, 2, 2)) }, 4, 6);
+    droptest::WriteTemplate(ck + "/Two",
                             { TImageObject::New(InchBox(0.5, 1, 1, 1)), TImageObject::New(InchBox(2, 1, 1, 1)) }, 4,
                             6);
-    jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
-    gTemplateFSSpec = filetest::FolderSpec(templates);
+    gTemplateFSSpec2 = filetest::FolderSpec(ck);
+    getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
+    getMyNewOneUpPrefs()->autoRotateCKTemplate = 0;
     const std::string images = filetest::Scratch("Package Images");
     imagefixtures::WriteFile(images + "/one.jpg", imagefixtures::MakeJPEG(120, 80));
     handler.AddFileToList(filetest::ItemSpec(images, "one.jpg"));
     const jobtest::SpoolerFoldersScope spooler;
     ASSERT_EQ(createImageAndJobFolders(), 0);
     const tNewCanvasSizesVersion14 savedSheet = getThePrinterCanvas(9)[0];
-    getThePrinterCanvas(9)[0] = jobtest::SheetCanvas("5x7", 3);
+    getThePrinterCanvas(9)[0] = jobtest::SheetCanvas("5x7");
     jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Package 1");
     const short savedType = getMyPrinterType();
     setMyPrinterType(9);
@@ -200,34 +211,81 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     advanced->doNewStuff = 0;
     advanced->wexoStuff = 0;
     advanced->advanceToNextUnprocessed = 0;
-    const QString path = FSSpecToNSStringPath(handler.GetFileList()->GetImage(1)->GetFile()->GetFileSpec());
+    advanced->enableMutipleCKPrintMode = 0;
+    TImageFileObject* picture = handler.GetFileList()->GetImage(1);
+    const QString path = FSSpecToNSStringPath(picture->GetFile()->GetFileSpec());
 
     ASSERT_NE(Open(), nullptr);
     SetCurrentCanvas(&fCanvas);
-    gTemplateFSSpec = filetest::FolderSpec(templates);
-    for (const char* name : { "Two", "One" }) {
-        SCOPED_TRACE(name);
-        fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, name);
-        window->DoModeChange(3, true);
-        TDropView* page = Page();
-        ASSERT_NE(page, nullptr);
-        auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
-        ASSERT_NE(node, nullptr);
-        node->LoadImage(handler.GetFileList()->GetImage(1), false);
-        EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Page");
+    TWindow* toolbar = window->GetPrintToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    auto* tabs = dynamic_cast<TTabbedView*>(toolbar->FindSubView(MakeOSType("tab1")));
+    ASSERT_NE(tabs, nullptr);
+    // The operator's click on a tab of the toolbar.
+    auto clickTab = [tabs](short tab) {
+        auto* bar = qobject_cast<QTabBar*>(tabs->GetWidget());
+        ASSERT_TRUE(bar && tabs->IsShownInWindow());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab - 1).center());
+    };
+    // The package dialog: the operator clicks the package's row and Print.
+    SetModalResponder([](TWindow* dialog) -> IDType {
+        auto* list = dynamic_cast<TPackageListView*>(dialog->FindSubView(MakeOSType("pcsl")));
+        if (!list)
+            return MakeOSType("canc");
+        const CLongRect_AC cell = list->GetCellRect(GridCell { 1, 1 });
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickView(list, CLongPoint_AC(cell.left + 4, cell.top + 4), &why)) << why;
+        return MakeOSType("prnt");
+    });
+    auto takeJobs = [&spooler] {
         std::vector<std::string> printed;
         for (const std::string& job : jobtest::Names(spooler.jobs)) {
             const auto read = vorltest::ReadJobFile(spooler.jobs + "/" + job, vorltest::JobExpectation { 9, true, false });
             EXPECT_TRUE(read.ok) << job << ": " << read.error;
-            printed.push_back(read.packageName + " " + read.canvasName + " x" + std::to_string(read.printQuantity) + " "
-                              + (read.imagePlaces.empty() ? "-" : read.imagePlaces[0].fileName));
+            printed.push_back(read.packageName + " " + read.canvasName + " x" + std::to_string(read.printQuantity));
             std::filesystem::remove(spooler.jobs + "/" + job);
         }
         for (const std::string& copy : jobtest::Names(spooler.images, true, true))
             std::filesystem::remove(spooler.images + "/" + copy);
-        EXPECT_EQ(printed, std::vector<std::string> { "Package 1 5x7 x1 one.jpg" });
+        return printed;
+    };
+
+    for (const char* name : { "Two", "One" }) {
+        SCOPED_TRACE(name);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>(name);
+        window->DoModeChange(5, true);
+        TDropView* page = Page();
+        ASSERT_NE(page, nullptr);
+        auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(picture, false);
+        clickTab(2);
+        ASSERT_TRUE(window->GetPrintPackageMode());
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("shpk")), &why)) << why;
+        EXPECT_EQ(takeJobs(), std::vector<std::string> { "Package 1 5x7 x1" });
         EXPECT_EQ(processedPhotoFileOnly(1, path), std::string(name) == "One");
     }
+
+    // The free page: back on the single prints, package mode off, and no
+    // way to a package print.
+    window->DoModeChange(3, true);
+    EXPECT_EQ(tabs->GetCurrentTab(), 1);
+    EXPECT_FALSE(window->GetPrintPackageMode());
+    clickTab(2);
+    EXPECT_EQ(tabs->GetCurrentTab(), 1) << "the package tab is closed";
+    EXPECT_FALSE(window->GetPrintPackageMode());
+    EXPECT_FALSE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("shpk"))));
+    auto* printMenu = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop4")));
+    ASSERT_NE(printMenu, nullptr);
+    EXPECT_FALSE(vorltest::ChoosePopupItem(printMenu, 10)) << "Print Package... is greyed";
+    EXPECT_TRUE(takeJobs().empty());
+    // Back on a chroma-key page the package tab opens again.
+    window->DoModeChange(5, true);
+    clickTab(2);
+    EXPECT_EQ(tabs->GetCurrentTab(), 2);
+
     *advanced = savedAdvanced;
     *getMyPrintingPrefs() = savedPrinting;
     setMyPrinterType(savedType);

@@ -275,14 +275,24 @@ TEST_F(MidwayOrder, EntriesOfTheWrongShapeAreSkippedAndTwentyTextsAreKept)
 
 TEST_F(MidwayOrder, AFlashCardPackagePrintsOnceForAllTheListedImages)
 {
-    PlistValue packages = PlistValue::Array();
-    packages.append(Entry(Path(Image("1234_0001.jpg")), PlistValue(QStringLiteral("777")), PlistValue::Integer(1)));
     const PlistValue images = Strings({ QString::fromStdString(Image("a.jpg")), QString::fromStdString(Image("gone.jpg")),
                                         QString::fromStdString(Image("b.jpg")), QString::fromStdString(Image("c.jpg")) });
-    Run(packages, images);
-    // The package prints once, on the first of the listed images (not the
-    // entry's own).
-    EXPECT_EQ(Jobs(), (std::vector<Printed> { { { "a.jpg" }, "USB Set", 1, 1, {} } }));
+    // The package prints once; its one-picture print shows the entry's own
+    // picture where it is one of the listed images, else the first of them
+    // (the entry's own picture is not one of the card's).
+    const struct {
+        const char* own;
+        const char* printed;
+    } cases[] = { { "b.jpg", "b.jpg" }, { "1234_0001.jpg", "a.jpg" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        PlistValue packages = PlistValue::Array();
+        packages.append(Entry(Path(Image(c.own)), PlistValue(QStringLiteral("777")), PlistValue::Integer(1)));
+        Run(packages, images);
+        EXPECT_EQ(Jobs(), (std::vector<Printed> { { { c.printed }, "USB Set", 1, 1, {} } }));
+    }
+    PlistValue packages = PlistValue::Array();
+    packages.append(Entry(Path(Image("1234_0001.jpg")), PlistValue(QStringLiteral("777")), PlistValue::Integer(1)));
 
     // Without the list there is no image: nothing prints and nothing is logged.
     const std::vector<std::string> logged = LogLines();

@@ -34,6 +34,8 @@
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "prefs/CurrentPrinter.h"
 #include "prefs/Advanced2Prefs.h"
 #include "sittings/ImageListTestSupport.h"
 #include "graphics/QDQtBridge.h"
@@ -562,10 +564,14 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     TDropPreviewImage* node = KeyedNode(6);
     ASSERT_NE(node, nullptr);
     getMyNewOneUpPrefs()->dpiForCKPreview = 72;
-    // The keyed preview prints to the print-to-file printer's canvas.
+    // The keyed preview is drawn on a canvas of its own, given to the
+    // print-to-file printer: it is shown on a station that uses no canvas of
+    // that printer (its table as after a factory reset).
     constexpr short kPrintToFilePrinter = 17;
-    const tNewCanvasSizesVersion14 savedCanvas = getThePrinterCanvas(kPrintToFilePrinter)[0];
-    getThePrinterCanvas(kPrintToFilePrinter)[0].useCanvas = 1;
+    tNewCanvasSizesVersion14* toFile = getThePrinterCanvas(kPrintToFilePrinter);
+    const std::vector<tNewCanvasSizesVersion14> savedToFile(toFile, toFile + kCanvasesPerTable);
+    initializePrinterCanvases(kPrintToFilePrinter);
+    ASSERT_EQ(getCanvasIndexFromItem(kPrintToFilePrinter, 1), 0);
     const FSSpec savedTemplates = gTemplateFSSpec;
     gTemplateFSSpec = gTemplateFSSpec2;
     getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("One");
@@ -598,7 +604,7 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
     EXPECT_TRUE(fShown.empty());
     gTemplateFSSpec = savedTemplates;
-    getThePrinterCanvas(kPrintToFilePrinter)[0] = savedCanvas;
+    std::copy(savedToFile.begin(), savedToFile.end(), toFile);
 }
 
 // The customers' monitors' own chroma-key template ("TemplateLS", found

@@ -63,6 +63,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
         { "a preview with XML job folders on", 9, true, false, false, true, true },
         { "XML job folders on, a table without a used canvas", 45, false, false, false, true, false },
         { "a table without a used canvas", 45, false, false, false, false, false },
+        { "a preview on a table without a used canvas", 45, true, false, false, false, true },
         { "no printer chosen", 0, false, false, false, false, false },
         { "the unused printer type", 14, false, false, false, false, false },
     };
