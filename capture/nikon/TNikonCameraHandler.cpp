@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -195,12 +196,14 @@ void SeamDisconnected(bool disconnected)
 // only for the last of them.
 bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::size_t size)
 {
+    constexpr std::size_t kPiece = std::size_t(64) << 10; // see WriteAllTo
     constexpr std::size_t kPart = std::size_t(1) << 20;
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t done = 0; done < size;) {
         const std::size_t count = std::min(kPart, size - done);
-        if (!file.Write(bytes + done, count))
-            return false;
+        for (std::size_t piece = 0; piece < count; piece += kPiece)
+            if (!file.Write(bytes + done + piece, std::min(kPiece, count - piece)))
+                return false;
         StartWriteback(file.fd(), off_t(done), off_t(count));
         done += count;
     }
@@ -248,25 +251,21 @@ void SplitFolder(const std::string& path, std::string& folder, std::string& name
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size, bool startWriteback)
+// Writes the bytes in pieces of 64 KB: the page cache takes those several
+// times faster than pieces of a megabyte or more.
+bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size)
 {
-    constexpr std::size_t kPart = std::size_t(1) << 20;
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
     for (std::size_t done = 0; done < size;) {
-        const std::size_t count = std::min(kPart, size - done);
-        for (std::size_t part = 0; part < count;) {
-            const ssize_t n = ::write(fd, bytes + done + part, count - part);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    errno = EIO;
-                return false;
-            }
-            part += std::size_t(n);
+        const ssize_t n = ::write(fd, bytes + done, std::min(kPiece, size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
         }
-        if (startWriteback)
-            StartWriteback(fd, off_t(done), off_t(count));
-        done += count;
+        done += std::size_t(n);
     }
     return true;
 }
@@ -277,7 +276,7 @@ bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size, bool start
 // descriptor to flush the file through later, or -1 with errno set (nothing
 // is left behind).
 int WriteWithoutFlush(const std::string& path, const unsigned char* bytes, std::size_t size, mode_t mode,
-                      bool replace, bool startWriteback)
+                      bool replace)
 {
     std::string folder;
     std::string name;
@@ -287,7 +286,7 @@ int WriteWithoutFlush(const std::string& path, const unsigned char* bytes, std::
     if (fd < 0)
         return -1;
     int error = 0;
-    if (!WriteAllTo(fd, bytes, size, startWriteback) || ::fchmod(fd, mode) != 0)
+    if (!WriteAllTo(fd, bytes, size) || ::fchmod(fd, mode) != 0)
         error = errno;
     // The descriptor the flush goes through reads: a file held open for
     // writing counts as busy to the readers of the sitting.
@@ -320,7 +319,7 @@ OSErr WriteNewFileWithoutFlush(FSSpec& target, const void* data, long size, int&
         if ((pathErr != noErr && pathErr != fnfErr) || path.empty())
             return pathErr != noErr ? pathErr : OSErr(bdNamErr);
         flushFd = WriteWithoutFlush(path, static_cast<const unsigned char*>(data), std::size_t(size), kPictureMode,
-                                    false, true);
+                                    false);
         const int error = flushFd < 0 ? errno : 0;
         std::string folder;
         std::string name;
@@ -358,7 +357,7 @@ int SetFileTypeWithoutFlush(const std::string& path, OSType type, OSType creator
     }
     sidecar.SetFinderInfo(info);
     const std::vector<unsigned char> bytes = sidecar.Serialize();
-    const int fd = WriteWithoutFlush(SidecarPathFor(path), bytes.data(), bytes.size(), kPictureMode, true, false);
+    const int fd = WriteWithoutFlush(SidecarPathFor(path), bytes.data(), bytes.size(), kPictureMode, true);
     if (fd < 0)
         NSLog("writeImageDataToFile: the Finder information of %s could not be written (errno %i)", path.c_str(), errno);
     return fd;
