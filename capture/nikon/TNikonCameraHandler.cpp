@@ -629,6 +629,13 @@ bool TNikonCameraHandler::DoHandleMyKeys(TToolboxEvent* event)
     return true;
 }
 
+void TNikonCameraHandler::SetStartSitting(bool on)
+{
+    if (!on)
+        FlushWrittenPictures();
+    TAllFilesHandler::SetStartSitting(on);
+}
+
 // ---- Saving ----
 
 tagRefObj* TNikonCameraHandler::OpenItem(UInt32 itemID)

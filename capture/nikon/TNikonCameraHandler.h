@@ -61,6 +61,9 @@ public:
     // During a sitting the space bar takes a picture and is taken; every
     // other key goes on to the field that has the keyboard focus.
     bool DoHandleMyKeys(TToolboxEvent* event) override;
+    // The end of a sitting flushes the pictures written in it, which then
+    // leave the body.
+    void SetStartSitting(bool on) override;
     void ExitToMain() override { }
     short GetIconAndStatusText(CStr255_AC& text) override;
 

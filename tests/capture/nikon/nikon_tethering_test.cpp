@@ -331,6 +331,17 @@ TEST_F(NikonTethering, PicturesAreListedAtOnceAndLeaveTheBodyOnlyAfterTheirFlush
     EXPECT_EQ(OnTheBody(), 0u);
 }
 
+TEST_F(NikonTethering, TheEndOfTheSittingFlushesItsPicturesAndLetsThemLeaveTheBody)
+{
+    Shoot(1);
+    handler->Check4NewFiles();
+    EXPECT_EQ(OnTheBody(), 1u);
+    RecordedFlushes flushes;
+    handler->SetStartSitting(false);
+    EXPECT_EQ(flushes.Names(), std::vector<std::string>({ "0001.JPG", "._0001.JPG", "" }));
+    EXPECT_EQ(OnTheBody(), 0u);
+}
+
 TEST_F(NikonTethering, APictureWhoseFlushFailsStaysListedAndOnTheBody)
 {
     Shoot(2);
