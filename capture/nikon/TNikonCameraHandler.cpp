@@ -67,7 +67,7 @@ constexpr UInt32 kImageData = 1;
 constexpr long kMavericks = 0x108F;
 constexpr unsigned kPictureMode = 0644;
 constexpr int kNameAttempts = 16;
-// Pictures taken in before their flush waits no longer for a pause.
+// At most this many pictures wait for a pause in the shooting to be flushed.
 constexpr std::size_t kMostUnflushedPictures = 64;
 constexpr char kCustomerSittingStudent[] = "???";
 
