@@ -7,6 +7,14 @@
 // 1.5x its time). Both sides open their camera once, before the timing. The
 // files are put on ours' "body" and seen as waiting pictures outside the
 // timing.
+//
+// The peer neither flushes its files nor deletes the camera's copies. Ours
+// is timed to the same end: the 20 polls that each write a picture whole
+// into the sitting folder and list it. What ours does beyond the peer, the
+// poll after them that finds nothing waiting (the pictures' flush, files
+// then the folder, and only then the deletion of their copies on the body),
+// is not timed in BM_Acquire20Files_Ours; BM_Acquire20Files_OursFlushed
+// times it too.
 #include "capture/nikon/NikonModuleControl.h"
 #include "capture/nikon/TNikonCameraHandler.h"
 #include "foundation/CurrentInputHandler.h"
@@ -98,6 +106,14 @@ void Empty(const std::string& folder)
         std::filesystem::remove_all(entry.path());
 }
 
+std::size_t CountAllFiles(const std::string& folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
 // Polls until the body lists `count` waiting pictures; false after 30 s.
 bool WaitForPictures(TNikonCameraHandler& handler, UInt32 count)
 {
@@ -111,7 +127,9 @@ bool WaitForPictures(TNikonCameraHandler& handler, UInt32 count)
     return false;
 }
 
-void BM_Acquire20Files_Ours(benchmark::State& state)
+// `timeFlush`: the poll that flushes the pictures and deletes them from the
+// body is timed as well.
+void AcquireOurs(benchmark::State& state, bool timeFlush)
 {
     bench::PeerFolder body { "nikon-body" };
     bench::PeerFolder sitting { "nikon-sitting" };
@@ -152,8 +170,20 @@ void BM_Acquire20Files_Ours(benchmark::State& state)
                 }
                 for (int i = 0; i < kFiles; ++i)
                     handler.Check4NewFiles();
-                if (CountFiles(sitting.path) != std::size_t(kFiles)) {
+                if (!timeFlush)
+                    state.PauseTiming();
+                const bool saved = CountFiles(sitting.path) == std::size_t(kFiles);
+                // Nothing waits now: this poll flushes the pictures and only
+                // then deletes them from the body.
+                handler.Check4NewFiles();
+                if (!timeFlush)
+                    state.ResumeTiming();
+                if (!saved) {
                     state.SkipWithError("not every picture was saved");
+                    break;
+                }
+                if (CountAllFiles(body.path) != 0) {
+                    state.SkipWithError("the pictures were not deleted from the body after their flush");
                     break;
                 }
             }
@@ -163,6 +193,16 @@ void BM_Acquire20Files_Ours(benchmark::State& state)
         setCurrentCameraHandler(nullptr);
     }
     ForgetGPhotoDirectoryCamerasForTesting();
+}
+
+void BM_Acquire20Files_Ours(benchmark::State& state)
+{
+    AcquireOurs(state, false);
+}
+
+void BM_Acquire20Files_OursFlushed(benchmark::State& state)
+{
+    AcquireOurs(state, true);
 }
 
 void BM_Acquire20Files_GPhoto2(benchmark::State& state)
@@ -191,6 +231,7 @@ void BM_Acquire20Files_GPhoto2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Acquire20Files_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Acquire20Files_OursFlushed)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Acquire20Files_GPhoto2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

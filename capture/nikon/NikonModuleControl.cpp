@@ -75,9 +75,10 @@ struct tWaitState {
 };
 
 // The data delivered through DataProc: the buffer (null until the first
-// block), the bytes received and the total of the first block.
+// block) and its size, the bytes received and the total of the first block.
 struct tDataDelivery {
     unsigned char* buffer { nullptr };
+    std::size_t capacity { 0 };
     UInt32 received { 0 };
     UInt32 reserved { 0 };
     SInt32 itemID { 0 };
@@ -97,11 +98,45 @@ std::set<tCompletion*>& Outstanding()
     return outstanding;
 }
 
+// The buffer of the last delivery, kept for the next one: the pictures of a
+// body are much of a size, and a new buffer of many megabytes costs more
+// (its pages are fresh) than the copy into it.
+struct tSpareBuffer {
+    unsigned char* bytes { nullptr };
+    std::size_t size { 0 };
+};
+tSpareBuffer gSpareBuffer;
+constexpr std::size_t kMostSpareBytes = std::size_t(256) << 20;
+
+unsigned char* TakeBuffer(std::size_t size, std::size_t& capacity)
+{
+    if (gSpareBuffer.bytes && gSpareBuffer.size >= size) {
+        unsigned char* bytes = gSpareBuffer.bytes;
+        capacity = gSpareBuffer.size;
+        gSpareBuffer = {};
+        return bytes;
+    }
+    capacity = size;
+    return static_cast<unsigned char*>(std::malloc(size));
+}
+
+void GiveBackBuffer(unsigned char* bytes, std::size_t capacity)
+{
+    if (!bytes)
+        return;
+    if (capacity > kMostSpareBytes || (gSpareBuffer.bytes && gSpareBuffer.size >= capacity)) {
+        std::free(bytes);
+        return;
+    }
+    std::free(gSpareBuffer.bytes);
+    gSpareBuffer = { bytes, capacity };
+}
+
 void FreeDelivery(tDataDelivery* delivery)
 {
     if (!delivery)
         return;
-    std::free(delivery->buffer);
+    GiveBackBuffer(delivery->buffer, delivery->capacity);
     delete delivery;
 }
 
@@ -315,8 +350,9 @@ NKERROR WriteRawImage(const unsigned char* data, UInt32 length, UInt32 type)
 
 void AbandonDelivery(tDataDelivery* delivery)
 {
-    std::free(delivery->buffer);
+    GiveBackBuffer(delivery->buffer, delivery->capacity);
     delivery->buffer = nullptr;
+    delivery->capacity = 0;
     delivery->received = 0;
     delivery->total = 0;
 }
@@ -830,7 +866,7 @@ NKERROR DataProc(NKREF ref, void* info, void* data)
     }
 
     if (delivery->received == 0 && !delivery->buffer) {
-        delivery->buffer = static_cast<unsigned char*>(std::malloc(std::size_t(total)));
+        delivery->buffer = TakeBuffer(std::size_t(total), delivery->capacity);
         if (!delivery->buffer) {
             LogToStandardOutput("There is not enough memory.\n");
             return kNkMAIDResult_OutOfMemory;

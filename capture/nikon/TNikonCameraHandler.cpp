@@ -24,6 +24,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/Writeback.h"
+#include "devices/nikon/NikonCameraModule.h"
+#include "files/AppleDouble.h"
 #include "files/Catalog.h"
 #include "files/FinderInfo.h"
 #include "files/Sidecar.h"
@@ -42,9 +44,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <set>
+#include <sys/stat.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +67,8 @@ constexpr UInt32 kImageData = 1;
 constexpr long kMavericks = 0x108F;
 constexpr unsigned kPictureMode = 0644;
 constexpr int kNameAttempts = 16;
+// At most this many pictures wait for a pause in the shooting to be flushed.
+constexpr std::size_t kMostUnflushedPictures = 64;
 constexpr char kCustomerSittingStudent[] = "???";
 
 TNikonCameraHandler* gCurrentNikonHandler = nullptr;
@@ -187,12 +196,14 @@ void SeamDisconnected(bool disconnected)
 // only for the last of them.
 bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::size_t size)
 {
+    constexpr std::size_t kPiece = std::size_t(64) << 10; // see WriteAllTo
     constexpr std::size_t kPart = std::size_t(1) << 20;
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t done = 0; done < size;) {
         const std::size_t count = std::min(kPart, size - done);
-        if (!file.Write(bytes + done, count))
-            return false;
+        for (std::size_t piece = 0; piece < count; piece += kPiece)
+            if (!file.Write(bytes + done + piece, std::min(kPiece, count - piece)))
+                return false;
         StartWriteback(file.fd(), off_t(done), off_t(count));
         done += count;
     }
@@ -232,6 +243,126 @@ OSErr WriteNewFile(FSSpec& target, const void* data, long size)
     return err;
 }
 
+// The folder and name of a path.
+void SplitFolder(const std::string& path, std::string& folder, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the bytes in pieces of 64 KB: the page cache takes those several
+// times faster than pieces of a megabyte or more.
+bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size)
+{
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, std::min(kPiece, size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Writes `bytes` to a new temporary file beside `path` (mode `mode`) and
+// renames it to `path`, without a flush; with `replace` an existing file of
+// that name is replaced, otherwise the rename fails with EEXIST. A read
+// descriptor to flush the file through later, or -1 with errno set (nothing
+// is left behind).
+int WriteWithoutFlush(const std::string& path, const unsigned char* bytes, std::size_t size, mode_t mode,
+                      bool replace)
+{
+    std::string folder;
+    std::string name;
+    SplitFolder(path, folder, name);
+    std::string temporary = (folder == "/" ? std::string("/") : folder + "/") + AtomicTemporaryPrefix(name) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int error = 0;
+    if (!WriteAllTo(fd, bytes, size) || ::fchmod(fd, mode) != 0)
+        error = errno;
+    // The descriptor the flush goes through reads: a file held open for
+    // writing counts as busy to the readers of the sitting.
+    const int flushFd = error == 0 ? ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (error == 0 && flushFd < 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = replace ? (::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno) : RenameNoReplace(temporary, path);
+    if (error != 0) {
+        if (flushFd >= 0)
+            ::close(flushFd);
+        ::unlink(temporary.c_str());
+        errno = error;
+        return -1;
+    }
+    return flushFd;
+}
+
+// WriteNewFile without the flush: `flushFd` receives the descriptor to flush
+// the picture through once it is in place.
+OSErr WriteNewFileWithoutFlush(FSSpec& target, const void* data, long size, int& flushFd, std::string& pathOut)
+{
+    OSErr err = ioErr;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        MakeUnique(target);
+        std::string path;
+        const OSErr pathErr = FSSpecToPath(target, path);
+        if ((pathErr != noErr && pathErr != fnfErr) || path.empty())
+            return pathErr != noErr ? pathErr : OSErr(bdNamErr);
+        flushFd = WriteWithoutFlush(path, static_cast<const unsigned char*>(data), std::size_t(size), kPictureMode,
+                                    false);
+        const int error = flushFd < 0 ? errno : 0;
+        std::string folder;
+        std::string name;
+        SplitFolder(path, folder, name);
+        DropCatalogSnapshot(folder);
+        if (flushFd >= 0) {
+            NoteFileWrittenByThisProcess(path);
+            pathOut = path;
+            return noErr;
+        }
+        err = ErrnoToOSErr(error);
+        NSLog("writeImageDataToFile: %s could not be written (errno %i)", path.c_str(), error);
+        if (error != EEXIST)
+            return err;
+    }
+    return err;
+}
+
+// Sets the type and creator of the picture at `path` in its Finder-info
+// file, written without a flush; the descriptor to flush that file through,
+// or -1 (logged) when it could not be written.
+int SetFileTypeWithoutFlush(const std::string& path, OSType type, OSType creator)
+{
+    AppleDouble sidecar;
+    const OSErr readErr = ReadSidecarOf(path, sidecar);
+    if (readErr != noErr && readErr != fnfErr) {
+        NSLog("writeImageDataToFile: the Finder information of %s could not be read (%i)", path.c_str(), readErr);
+        return -1;
+    }
+    unsigned char info[32];
+    sidecar.GetFinderInfo(info);
+    for (int i = 0; i < 4; ++i) {
+        info[i] = static_cast<unsigned char>(type >> (24 - 8 * i));
+        info[4 + i] = static_cast<unsigned char>(creator >> (24 - 8 * i));
+    }
+    sidecar.SetFinderInfo(info);
+    const std::vector<unsigned char> bytes = sidecar.Serialize();
+    const int fd = WriteWithoutFlush(SidecarPathFor(path), bytes.data(), bytes.size(), kPictureMode, true);
+    if (fd < 0)
+        NSLog("writeImageDataToFile: the Finder information of %s could not be written (errno %i)", path.c_str(), errno);
+    return fd;
+}
+
 } // namespace
 
 void SetNikonModelSearchObserver(std::function<void(const char* modelHandler)> observer)
@@ -254,6 +385,7 @@ TNikonCameraHandler::TNikonCameraHandler()
 TNikonCameraHandler::~TNikonCameraHandler()
 {
     LogToStandardOutput("TNikonCameraHandler::~TNikonCameraHandler\n");
+    FlushWrittenPictures();
     CloseModuleTree();
     delete fModelHandler;
     fModelHandler = nullptr;
@@ -283,9 +415,53 @@ void TNikonCameraHandler::UnloadModelHandler()
 {
     if (!fModelHandler)
         return;
+    FlushWrittenPictures();
     CloseModuleTree();
     delete fModelHandler;
     fModelHandler = nullptr;
+}
+
+void TNikonCameraHandler::FlushWrittenPictures()
+{
+    if (fUnflushed.empty())
+        return;
+    std::vector<tUnflushedPicture> pictures;
+    pictures.swap(fUnflushed);
+    std::vector<int> errors(pictures.size(), 0);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        errors[i] = SyncDescriptor(pictures[i].fd, false);
+        if (errors[i] == 0 && pictures[i].finderInfoFd >= 0)
+            errors[i] = SyncDescriptor(pictures[i].finderInfoFd, false);
+    }
+    // Each folder once, after all its files: it makes their renames durable.
+    std::set<std::string> folders;
+    for (const tUnflushedPicture& picture : pictures)
+        folders.insert(picture.folder);
+    for (const std::string& folder : folders) {
+        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int error = dirFd < 0 ? errno : SyncDescriptor(dirFd, true);
+        if (dirFd >= 0)
+            ::close(dirFd);
+        if (error == EINVAL || error == ENOTSUP)
+            error = 0; // a file system that cannot flush a folder
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            if (pictures[i].folder == folder && errors[i] == 0)
+                errors[i] = error;
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        tUnflushedPicture& picture = pictures[i];
+        ::close(picture.fd);
+        if (picture.finderInfoFd >= 0)
+            ::close(picture.finderInfoFd);
+        if (errors[i] != 0) {
+            NSLog("TNikonCameraHandler: %s could not be flushed to the disk (%s); its copy stays on the camera",
+                  picture.path.c_str(), std::strerror(errors[i]));
+            if (picture.bodyCopy != 0)
+                ForgetKeptNikonPicture(picture.bodyCopy);
+        } else if (picture.bodyCopy != 0) {
+            DeleteKeptNikonPicture(picture.bodyCopy);
+        }
+    }
 }
 
 // ---- Finding the body ----
@@ -298,6 +474,7 @@ short TNikonCameraHandler::FindCamera()
 
     TWindow* window = OpenCameraSearchWindow();
     if (fModelHandler) {
+        FlushWrittenPictures();
         CloseModuleTree();
         LogToStandardOutput("Unable to Find Nikon Camera Again...\n");
         delete fModelHandler;
@@ -335,6 +512,7 @@ short TNikonCameraHandler::FindCameraThroughNikonCamerApp()
 short TNikonCameraHandler::FindCameraNoMessage()
 {
     if (fModelHandler) {
+        FlushWrittenPictures();
         CloseModuleTree();
         LogToStandardOutput("Unloaded Modules...\n");
         delete fModelHandler;
@@ -408,11 +586,16 @@ bool TNikonCameraHandler::Check4NewFiles()
                     setCheckForNewFiles(false);
                 } else {
                     SaveImage();
+                    if (fUnflushed.size() >= kMostUnflushedPictures)
+                        FlushWrittenPictures();
                 }
+            } else {
+                FlushWrittenPictures();
             }
             return false;
         }
     }
+    FlushWrittenPictures();
     if (ReConnect() == 0) {
         Broadcast(kChangeReconnected, false);
         fCameraDisconnected = false;
@@ -444,6 +627,13 @@ bool TNikonCameraHandler::DoHandleMyKeys(TToolboxEvent* event)
         return false;
     GrabImage();
     return true;
+}
+
+void TNikonCameraHandler::SetStartSitting(bool on)
+{
+    if (!on)
+        FlushWrittenPictures();
+    TAllFilesHandler::SetStartSitting(on);
 }
 
 // ---- Saving ----
@@ -505,7 +695,19 @@ void TNikonCameraHandler::SaveImage()
     if (dataType == kImageData) {
         const CStr255_AC camera = ModelCameraName("Uknown Nikon Camera");
         g_bFileRemoved = 0;
+        // The built-in module keeps the body's copy until this handler
+        // deletes it after the picture's flush.
+        fDeferringFlush = IsNikonCameraModuleEntryPoint(g_pMAIDEntryPoint);
+        SetNikonCameraModuleKeepsAcquiredPictures(fDeferringFlush);
+        const std::size_t written = fUnflushed.size();
         const bool acquired = ImageCommandLoop(item, kImageData) != 0;
+        const UInt32 bodyCopy = fDeferringFlush ? TakeKeptNikonPicture() : 0;
+        SetNikonCameraModuleKeepsAcquiredPictures(false);
+        fDeferringFlush = false;
+        if (fUnflushed.size() > written)
+            fUnflushed.back().bodyCopy = bodyCopy;
+        else if (bodyCopy != 0)
+            ForgetKeptNikonPicture(bodyCopy);
         LogToStandardOutput(acquired ? "ImageCommandLoop - succesful\n" : "ImageCommandLoop - failed\n");
         long version = 0;
         if ((camera == CStr255_AC("D5300") || camera == CStr255_AC("D5200") || camera == CStr255_AC("D7100"))
@@ -670,14 +872,25 @@ OSErr writeImageDataToFile(const void* data, long size, long fileDataType)
     if (!delivered.empty() && QString::fromStdString(current).compare(QString::fromStdString(delivered),
                                                                       Qt::CaseInsensitive) != 0)
         SetName(target, name.substr(0, name.size() - current.size()) + delivered);
-    const OSErr err = WriteNewFile(target, data, size);
-    if (err != noErr)
-        return err; // nothing is listed; the picture stays on the body
-    FInfo info {};
-    if (FSpGetFInfo(&target, &info) == noErr) {
-        info.fdType = FileTypeOf(fileDataType);
-        info.fdCreator = MakeOSType("NAra");
-        FSpSetFInfo(&target, &info);
+    if (handler->IsDeferringFlush()) {
+        TNikonCameraHandler::tUnflushedPicture picture;
+        const OSErr err = WriteNewFileWithoutFlush(target, data, size, picture.fd, picture.path);
+        if (err != noErr)
+            return err; // nothing is listed; the picture stays on the body
+        std::string name;
+        SplitFolder(picture.path, picture.folder, name);
+        picture.finderInfoFd = SetFileTypeWithoutFlush(picture.path, FileTypeOf(fileDataType), MakeOSType("NAra"));
+        handler->NoteUnflushedPicture(picture);
+    } else {
+        const OSErr err = WriteNewFile(target, data, size);
+        if (err != noErr)
+            return err; // nothing is listed; the picture stays on the body
+        FInfo info {};
+        if (FSpGetFInfo(&target, &info) == noErr) {
+            info.fdType = FileTypeOf(fileDataType);
+            info.fdCreator = MakeOSType("NAra");
+            FSpSetFInfo(&target, &info);
+        }
     }
     handler->SetCurrentFileSpec(target);
     LogToStandardOutput("end writeImageDataToFile\n");

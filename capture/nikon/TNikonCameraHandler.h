@@ -9,10 +9,18 @@
 // and shows the camera name it reports.
 //
 // A picture is never lost: it is written to a temporary name in the sitting
-// folder, flushed and renamed into place without replacing a file, and only
-// a picture that reached its place is listed and may leave the body; one
-// that could not be written stays on the body for the next poll. Main thread
-// only (the module's callbacks run inside this handler's waits).
+// folder and renamed into place without replacing a file, and only a
+// picture that reached its place is listed; one that could not be written
+// stays on the body for the next poll. Its copy on the body is deleted only
+// once the picture is flushed to the disk. With the built-in camera module
+// the flush waits until no picture is waiting (or many were taken), so a
+// burst of pictures reaches the operator at the speed of the writes: the
+// pictures written since the last flush are then flushed together (files,
+// then their folders once) and only then deleted from the body; a picture
+// that could not be flushed stays listed and on the body, and the log says
+// so. With another module (which deletes the body's copy as soon as the
+// delivery is accepted) each picture is flushed before it is listed. Main
+// thread only (the module's callbacks run inside this handler's waits).
 
 #include "capture/TCameraHandler.h"
 #include "capture/nikon/NikonModelHandlers.h"
@@ -23,7 +31,10 @@
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 // The status icon of the Nikon handler.
 inline constexpr short kNikonStatusIcon = 1210;
@@ -50,6 +61,9 @@ public:
     // During a sitting the space bar takes a picture and is taken; every
     // other key goes on to the field that has the keyboard focus.
     bool DoHandleMyKeys(TToolboxEvent* event) override;
+    // The end of a sitting flushes the pictures written in it, which then
+    // leave the body.
+    void SetStartSitting(bool on) override;
     void ExitToMain() override { }
     short GetIconAndStatusText(CStr255_AC& text) override;
 
@@ -82,6 +96,25 @@ public:
     TNikonBaseCameraHandler* GetModelHandler() const { return fModelHandler; }
     // A delivery is going to the temp file (not into the sitting's list).
     bool IsWritingTempFile() const { return fWritingTempFile; }
+    // The delivery being acquired leaves its flush to FlushWrittenPictures.
+    bool IsDeferringFlush() const { return fDeferringFlush; }
+    // A picture written into the sitting whose flush is still to come: the
+    // descriptors to flush it and its Finder-info file through (-1: none),
+    // its folder and the module's token of its copy on the body (0: none).
+    struct tUnflushedPicture {
+        int fd { -1 };
+        int finderInfoFd { -1 };
+        std::string path;
+        std::string folder;
+        UInt32 bodyCopy { 0 };
+    };
+    // Takes over a picture written by the delivery being acquired.
+    void NoteUnflushedPicture(const tUnflushedPicture& picture) { fUnflushed.push_back(picture); }
+    // Flushes the pictures written since the last flush (each file, then each
+    // folder once) and deletes the body's copy of each one flushed; one that
+    // could not be flushed keeps its copy on the body, logged once.
+    void FlushWrittenPictures();
+    std::size_t UnflushedPictureCount() const { return fUnflushed.size(); }
 
     short FindCameraThroughNikonCamerApp();
     short FindCameraNoMessage();
@@ -119,6 +152,8 @@ private:
     TemplatePascalStr<32> fExtension { ".NEF" };
     CStr255_AC fCameraName { "UNKNOWN CAMERA" };
     bool fWritingTempFile { false };
+    bool fDeferringFlush { false };
+    std::vector<tUnflushedPicture> fUnflushed;
 };
 
 // Writes a file the module delivered to the current Nikon handler's current

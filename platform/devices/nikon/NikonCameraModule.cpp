@@ -112,10 +112,21 @@ struct tQueuedEvent {
     CameraDeviceFile file;
 };
 
+// A picture an acquisition left on its body for the acquirer to delete.
+struct tKeptPicture {
+    UInt32 token { 0 };
+    UInt32 sourceID { 0 };
+    CameraDeviceFile file;
+};
+
 struct tModuleState {
     tObject module;
     UInt32 nextSourceID { 1 };
     UInt32 lastAutodetect { 0 };
+    bool keepAcquired { false };
+    UInt32 nextKeptToken { 1 };
+    UInt32 lastKept { 0 };
+    std::vector<tKeptPicture> kept;
     std::mutex queueLock;
     std::deque<tQueuedEvent> queue;
 };
@@ -533,9 +544,17 @@ NKERROR Acquire(tObject& dataObject)
             return result; // the picture stays on the body
         offset += count;
     }
+    item->removed = true;
+    tModuleState& state = State();
+    if (state.keepAcquired) {
+        state.lastKept = state.nextKeptToken++;
+        if (state.nextKeptToken == 0)
+            state.nextKeptToken = 1;
+        state.kept.push_back({ state.lastKept, source->id, file });
+        return kNkMAIDResult_NoError;
+    }
     if (const int error = source->session->DeleteFile(file); error != kCameraOK)
         NSLog("camera module: \"%s\" could not be deleted from the body (%i)", file.name.c_str(), error);
-    item->removed = true;
     return kNkMAIDResult_NoError;
 }
 
@@ -800,6 +819,53 @@ NKERROR Entry(tagNkMAIDObject* client, UInt32 command, UInt32 param, UInt32 data
 void RegisterNikonCameraModule()
 {
     RegisterMAIDModule(kNikonCameraModuleName, &Entry);
+}
+
+bool IsNikonCameraModuleEntryPoint(MAIDEntryPointProc entry)
+{
+    return entry == &Entry;
+}
+
+void SetNikonCameraModuleKeepsAcquiredPictures(bool keep)
+{
+    tModuleState& state = State();
+    state.keepAcquired = keep;
+    state.lastKept = 0;
+}
+
+UInt32 TakeKeptNikonPicture()
+{
+    tModuleState& state = State();
+    const UInt32 token = state.lastKept;
+    state.lastKept = 0;
+    return token;
+}
+
+bool DeleteKeptNikonPicture(UInt32 token)
+{
+    tModuleState& state = State();
+    const auto kept = std::find_if(state.kept.begin(), state.kept.end(),
+                                   [&](const tKeptPicture& picture) { return picture.token == token; });
+    if (kept == state.kept.end())
+        return false;
+    const tKeptPicture picture = *kept;
+    state.kept.erase(kept);
+    tObject* source = SourceByID(picture.sourceID);
+    if (!source || !source->session) {
+        NSLog("camera module: \"%s\" stays on the body: the body is no longer open", picture.file.name.c_str());
+        return false;
+    }
+    if (const int error = source->session->DeleteFile(picture.file); error != kCameraOK) {
+        NSLog("camera module: \"%s\" could not be deleted from the body (%i)", picture.file.name.c_str(), error);
+        return false;
+    }
+    return true;
+}
+
+void ForgetKeptNikonPicture(UInt32 token)
+{
+    tModuleState& state = State();
+    std::erase_if(state.kept, [&](const tKeptPicture& picture) { return picture.token == token; });
 }
 
 unsigned NikonFileDataTypeOf(const char* name, const unsigned char* head, unsigned long headLength)

@@ -14,15 +14,35 @@
 // 8 thumbnail when the file has a preview). Capture starts the shutter and
 // completes once the new file is announced; acquisition reads the file in
 // 1 MB blocks and, only after the data callback accepted the last block,
-// deletes it from the body (the last block carries the remove flag).
+// deletes it from the body (the last block carries the remove flag), or
+// keeps it there for the acquirer (below).
 //
 // The body's settings are the enumerations and ranges the settings windows
 // use, answered from libgphoto2's widgets (see the table in the source).
 // Main thread only, as every module; the camera's events are queued under a
 // lock by its device thread.
 
+#include "devices/nikon/MAIDModule.h"
+
 // Registers the module under kNikonCameraModuleName (again: nothing changes).
 void RegisterNikonCameraModule();
+
+// Whether `entry` is this module's entry point.
+bool IsNikonCameraModuleEntryPoint(MAIDEntryPointProc entry);
+
+// While set, an acquisition leaves the picture on the body once the data
+// callback accepted its last block (its item leaves the tree all the same)
+// and keeps it for the acquirer, who deletes it when its own copy is safe on
+// its disk. Setting or clearing it forgets which picture was kept last.
+void SetNikonCameraModuleKeepsAcquiredPictures(bool keep);
+// The token of the picture the last acquisition kept, once; 0 when none.
+UInt32 TakeKeptNikonPicture();
+// Deletes a kept picture from its body and forgets it. False (logged) when
+// the token is unknown, its body is no longer open or the delete failed: the
+// picture then stays on the body.
+bool DeleteKeptNikonPicture(UInt32 token);
+// Forgets a kept picture, which stays on the body.
+void ForgetKeptNikonPicture(UInt32 token);
 
 inline constexpr const char kNikonCameraModuleName[] = "camera";
 

@@ -47,7 +47,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <iterator>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -66,6 +69,60 @@ std::vector<std::string> Names(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A disk that takes at most a few bytes into any one file while it lives:
+// a picture's write fails part-way.
+class ShortWrites {
+public:
+    ShortWrites()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &fSaved);
+        fHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = fSaved;
+        limit.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ShortWrites()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &fSaved);
+        std::signal(SIGXFSZ, fHandler);
+    }
+    ShortWrites(const ShortWrites&) = delete;
+    ShortWrites& operator=(const ShortWrites&) = delete;
+
+private:
+    rlimit fSaved {};
+    void (*fHandler)(int) { SIG_DFL };
+};
+
+// The flushes asked for, in order: the flushed file's name ("" for a folder).
+class RecordedFlushes {
+public:
+    RecordedFlushes()
+    {
+        SetAtomicFileSyncForTesting([this](int fd, bool folder) {
+            char target[PATH_MAX] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            const std::string path(target, n > 0 ? std::size_t(n) : 0);
+            std::lock_guard lock(fMutex);
+            fNames.push_back(folder ? std::string() : fs::path(path).filename().string());
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
+    }
+    ~RecordedFlushes() { SetAtomicFileSyncForTesting(nullptr); }
+    RecordedFlushes(const RecordedFlushes&) = delete;
+    RecordedFlushes& operator=(const RecordedFlushes&) = delete;
+    std::vector<std::string> Names()
+    {
+        std::lock_guard lock(fMutex);
+        return fNames;
+    }
+
+private:
+    std::mutex fMutex;
+    std::vector<std::string> fNames;
+};
 
 class NikonTethering : public ::testing::Test {
 protected:
@@ -146,6 +203,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         FAIL() << "the pictures did not arrive";
+    }
+
+    // The pictures in the body's memory.
+    std::size_t OnTheBody() const
+    {
+        const std::vector<CameraDeviceInfo> cameras = camera->Cameras(0x04B0);
+        if (cameras.empty())
+            return 0;
+        int error = 0;
+        std::unique_ptr<CameraDeviceSession> session = camera->OpenSession(cameras[0], {}, error);
+        std::vector<CameraDeviceFile> files;
+        if (!session || session->ListFiles(files) != 0)
+            return 0;
+        session->Close();
+        return files.size();
     }
 
     std::vector<std::string> Listed() const
@@ -229,10 +301,10 @@ TEST_F(NikonTethering, APictureThatCannotBeWrittenStaysOnTheBodyForTheNextPoll)
 {
     Shoot(1);
     {
-        vorltest::FailingDataSync failing;
+        ShortWrites full;
         handler->Check4NewFiles();
     }
-    EXPECT_TRUE(Names(sitting).empty());
+    EXPECT_TRUE(fs::is_empty(sitting)); // no temporary file left either
     EXPECT_TRUE(Listed().empty());
     EXPECT_EQ(pRefSrc->ulChildCount, 1u);
 
@@ -240,6 +312,51 @@ TEST_F(NikonTethering, APictureThatCannotBeWrittenStaysOnTheBodyForTheNextPoll)
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG" }));
     EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
     EXPECT_EQ(pRefSrc->ulChildCount, 0u);
+}
+
+TEST_F(NikonTethering, PicturesAreListedAtOnceAndLeaveTheBodyOnlyAfterTheirFlushInAPause)
+{
+    Shoot(2);
+    RecordedFlushes flushes;
+    handler->Check4NewFiles();
+    handler->Check4NewFiles();
+    EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), second);
+    EXPECT_TRUE(flushes.Names().empty());
+    EXPECT_EQ(OnTheBody(), 2u); // neither is flushed yet
+    EXPECT_EQ(pRefSrc->ulChildCount, 0u);
+
+    handler->Check4NewFiles(); // nothing waits: the pause flushes both
+    EXPECT_EQ(flushes.Names(), std::vector<std::string>({ "0001.JPG", "._0001.JPG", "0002.JPG", "._0002.JPG", "" }));
+    EXPECT_EQ(OnTheBody(), 0u);
+}
+
+TEST_F(NikonTethering, TheEndOfTheSittingFlushesItsPicturesAndLetsThemLeaveTheBody)
+{
+    Shoot(1);
+    handler->Check4NewFiles();
+    EXPECT_EQ(OnTheBody(), 1u);
+    RecordedFlushes flushes;
+    handler->SetStartSitting(false);
+    EXPECT_EQ(flushes.Names(), std::vector<std::string>({ "0001.JPG", "._0001.JPG", "" }));
+    EXPECT_EQ(OnTheBody(), 0u);
+}
+
+TEST_F(NikonTethering, APictureWhoseFlushFailsStaysListedAndOnTheBody)
+{
+    Shoot(2);
+    handler->Check4NewFiles();
+    {
+        vorltest::FailingDataSync failing(1); // the first picture's flush
+        handler->Check4NewFiles();
+        handler->Check4NewFiles();
+    }
+    EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
+    EXPECT_EQ(OnTheBody(), 1u); // the second left once flushed
+    EXPECT_EQ(pRefSrc->ulChildCount, 0u); // and the first is not taken again
+    handler->Check4NewFiles();
+    EXPECT_EQ(OnTheBody(), 1u);
 }
 
 TEST_F(NikonTethering, TheD5300RuleNeedsANewerSystemThanThisOne)
@@ -255,7 +372,7 @@ TEST_F(NikonTethering, TheD5300RuleNeedsANewerSystemThanThisOne)
     handler->GetIconAndStatusText(text);
     ASSERT_EQ(text.ToUtf8(), "D5300 Camera Ready\u2026");
     {
-        vorltest::FailingDataSync failing;
+        ShortWrites full;
         handler->Check4NewFiles();
     }
     EXPECT_EQ(pRefSrc->ulChildCount, 1u);
