@@ -9,6 +9,7 @@
 #include "dropview/TDropView.h"
 #include "dropview/T_NUPCKViewWindow.h"
 #include "editor/CKTemplateGrids.h"
+#include "foundation/FreeScreenArea.h"
 #include "layout/OverlayFiles.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
@@ -198,6 +199,7 @@ bool showSlideControlWindow()
 
 void ConnectPrintPreview()
 {
+    setFloatingWindowsWorkAreas(PreviewWorkAreas);
     ThumbnailToolsServices tools;
     tools.newPCCardSitting = newPCCardSittingForTools;
     tools.startDirectConnectWithoutCard = restartSittingForTools;

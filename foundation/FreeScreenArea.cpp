@@ -9,6 +9,29 @@
 
 namespace {
 
+FloatingWindowsWorkAreas gWorkAreas = nullptr;
+
+// The work's areas on the screen, controls first; `controls` their number.
+std::vector<CLongRect_AC> workAreas(const CLongRect_AC& screen, std::size_t* controls = nullptr)
+{
+    std::vector<CLongRect_AC> areas;
+    FloatingWindowsWork work;
+    if (gWorkAreas)
+        work = gWorkAreas();
+    const auto add = [&](const std::vector<CLongRect_AC>& some) {
+        for (const CLongRect_AC& area : some) {
+            const CLongRect_AC part = area.Intersect(screen);
+            if (!part.IsEmpty())
+                areas.push_back(part);
+        }
+    };
+    add(work.controls);
+    if (controls)
+        *controls = areas.size();
+    add(work.views);
+    return areas;
+}
+
 std::vector<CLongRect_AC> otherFloatingFrames(const TWindow& window, const CLongRect_AC& screen)
 {
     std::vector<CLongRect_AC> covered;
@@ -44,16 +67,24 @@ CLongRect_AC floatingMargins(const TWindow& window)
 
 } // namespace
 
-CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
+void setFloatingWindowsWorkAreas(FloatingWindowsWorkAreas source)
+{
+    gWorkAreas = source;
+}
+
+namespace {
+
+// The frame of `window` nearest to its own that overlaps none of `covered`
+// (`found` false and its own frame when there is none).
+CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, const std::vector<CLongRect_AC>& covered,
+                          bool& found)
 {
     // Placed by its outer frame, title bar and all, against the others'.
     const CLongRect_AC margins = floatingMargins(window);
     const CLongRect_AC inner = window.GetFrame();
     const CLongRect_AC own(inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
                            inner.bottom + margins.bottom);
-    CLongRect_AC screen = window.GetScreenRect();
-    screen.top += ApplicationMenuBarInset(screen.left, screen.top);
-    const std::vector<CLongRect_AC> covered = otherFloatingFrames(window, screen);
+    found = true;
     const auto clear = [&](const CLongRect_AC& frame) {
         return std::none_of(covered.begin(), covered.end(), [&](const CLongRect_AC& part) { return part.Intersects(frame); });
     };
@@ -91,7 +122,37 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
                 bestDistance = distance;
             }
         }
+    found = bestDistance >= 0;
     return best;
+}
+
+// The frame of `window` clear of the other floating windows and of the work
+// areas; too big for the room the work leaves, the last work areas are given
+// up first, down to the controls when `keepControls` (the other windows
+// never).
+CLongRect_AC frameClearOfTheWork(const TWindow& window, bool keepControls, bool& found)
+{
+    CLongRect_AC screen = window.GetScreenRect();
+    screen.top += ApplicationMenuBarInset(screen.left, screen.top);
+    const std::vector<CLongRect_AC> others = otherFloatingFrames(window, screen);
+    std::size_t controls = 0;
+    const std::vector<CLongRect_AC> work = workAreas(screen, &controls);
+    const std::size_t least = keepControls ? controls : 0;
+    for (std::size_t kept = work.size();; --kept) {
+        std::vector<CLongRect_AC> covered = others;
+        covered.insert(covered.end(), work.begin(), work.begin() + kept);
+        const CLongRect_AC clear = frameClearOf(window, screen, covered, found);
+        if (found || kept == least)
+            return clear;
+    }
+}
+
+} // namespace
+
+CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
+{
+    bool found = false;
+    return frameClearOfTheWork(window, false, found);
 }
 
 void MoveFloatingWindowsClearOf(const TWindow& opened)
@@ -102,6 +163,25 @@ void MoveFloatingWindowsClearOf(const TWindow& opened)
         if (other != &opened && other->IsFloating() && other->IsShown() && other->GetOuterFrame().Intersects(frame)
             && area(other->GetFrame()) < area(opened.GetFrame()))
             other->SetFrame(FrameClearOfFloatingWindows(*other), true);
+}
+
+void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed)
+{
+    for (TWindow* window : GetWindowList()) {
+        if (!window->IsFloating() || !window->IsShown()
+            || std::find(placed.begin(), placed.end(), window) != placed.end())
+            continue;
+        const CLongRect_AC frame = window->GetOuterFrame();
+        std::vector<CLongRect_AC> covered = otherFloatingFrames(*window, window->GetScreenRect());
+        for (const CLongRect_AC& area : workAreas(window->GetScreenRect()))
+            covered.push_back(area);
+        if (!std::any_of(covered.begin(), covered.end(), [&](const CLongRect_AC& part) { return part.Intersects(frame); }))
+            continue;
+        bool found = false;
+        const CLongRect_AC clear = frameClearOfTheWork(*window, true, found);
+        if (found)
+            window->SetFrame(clear, true);
+    }
 }
 
 CLongRect_AC FreeScreenArea(const TWindow& window)

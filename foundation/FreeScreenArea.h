@@ -7,7 +7,20 @@
 
 #include "base/Geometry.h"
 
+#include <vector>
+
 class TWindow;
+
+// The parts of the screen the sitting's work lies on: controls (the preview
+// window's own) and views (the chroma-key page), those that matter most
+// first. Floating windows placed clear of the others keep off them too.
+// Given by the application; none without.
+struct FloatingWindowsWork {
+    std::vector<CLongRect_AC> controls;
+    std::vector<CLongRect_AC> views;
+};
+using FloatingWindowsWorkAreas = FloatingWindowsWork (*)();
+void setFloatingWindowsWorkAreas(FloatingWindowsWorkAreas source);
 
 // The largest rectangle of the screen `window` mostly lies on, below the
 // application's menu bar, that no shown floating window other than `window`
@@ -16,10 +29,12 @@ class TWindow;
 CLongRect_AC FreeScreenArea(const TWindow& window);
 
 // Where `window` (a floating window) opens without covering the controls of
-// the other shown floating windows: its own frame when that overlaps none of
-// them and its title bar lies below the menu bar; else
-// the frame of its size nearest to it there that overlaps none; its own
-// frame when there is no such place.
+// the other shown floating windows and the work areas: its own frame when
+// that overlaps none of them and its title bar lies below the menu bar; else
+// the frame of its size nearest to it there that overlaps none; when the
+// work leaves no such place, the same with the last work areas given up one
+// by one, views before controls (the other windows never); its own frame
+// when there is no such place either.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 
 // After `opened` (a floating window) was shown: each smaller shown floating
@@ -27,3 +42,9 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 // that a small window opened first (the camera status) does not lie under a
 // strip or a toolbar opened after it.
 void MoveFloatingWindowsClearOf(const TWindow& opened);
+
+// Each shown floating window other than those `placed` that lies over the
+// work areas or over another shown floating window moves to its frame clear
+// of them (FrameClearOfFloatingWindows), when there is one clear of the other
+// windows and the work's controls at least; else it stays.
+void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed);

@@ -62,14 +62,25 @@ void setPreviewStripSources(PreviewStripsHeightSource height, HalfSizeThumbnailS
 
 // ---- TAlignWindow ---------------------------------------------------------------
 
-void TAlignWindow::AlignForChoice()
+bool TAlignWindow::HasSavedPlace() const
+{
+    return !IsAllZero(SavedFrame(*this));
+}
+
+void TAlignWindow::AlignForChoice(short choice)
+{
+    CLongRect_AC frame;
+    if (FrameForChoice(choice, frame))
+        SetFrame(frame, true);
+}
+
+bool TAlignWindow::FrameForChoice(short choice, CLongRect_AC& frame)
 {
     const CLongRect_AC s = GetScreenRect();
     const CLongPoint_AC size = GetSize();
     const long w = size.h;
     const long h = size.v;
-    CLongRect_AC frame;
-    switch (GetUserArea()) {
+    switch (choice != 0 ? choice : GetUserArea()) {
     case 1:
         frame = CLongRect_AC(0, s.top + 10, w, s.top + 10 + h);
         break;
@@ -94,7 +105,7 @@ void TAlignWindow::AlignForChoice()
     default:
         // No placement of its own: the window keeps the frame of its view
         // resource (an empty frame would make it vanish).
-        return;
+        return false;
     }
     const CPoint_AC offset = GetOffset();
     frame.left += offset.h;
@@ -119,7 +130,7 @@ void TAlignWindow::AlignForChoice()
         frame.bottom += top - frame.top;
         frame.top = top;
     }
-    SetFrame(frame, true);
+    return true;
 }
 
 void TAlignWindow::DoPostCreate(TDocument* itsDocument)
@@ -142,6 +153,17 @@ void TAlignWindow::Show(bool state, bool redraw)
             gFloatWindowFrameSetter(GetIdentifier(), GetFrame());
         else
             NSLog("TAlignWindow::Show: no floating-window frames given; the frame is not remembered");
+    }
+    // A window left past the edge of a screen that has since become smaller
+    // comes back to its place for its choice (a border past the edge is no
+    // matter).
+    if (state && !IsShown()) {
+        constexpr SInt32 kBorder = 8;
+        const CLongRect_AC frame = GetFrame();
+        const CLongRect_AC s = GetScreenRect();
+        if (frame.left < s.left - kBorder || frame.top < s.top - kBorder || frame.right > s.right + kBorder
+            || frame.bottom > s.bottom + kBorder)
+            AlignForChoice();
     }
     TFloatWindow::Show(state, redraw);
 }

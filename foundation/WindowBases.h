@@ -26,14 +26,20 @@ public:
     // bottom).
     virtual CPoint_AC GetOffset() { return CPoint_AC(0, 0); }
 
-    // Places the window by its choice on the screen it mostly lies on (with
-    // the offset), redrawn.
-    void AlignForChoice();
+    // Places the window by its choice (or by `choice` when not 0) on the
+    // screen it mostly lies on (with the offset), redrawn.
+    void AlignForChoice(short choice = 0);
+    // The frame AlignForChoice gives; false for a choice that keeps the
+    // window's own frame.
+    bool FrameForChoice(short choice, CLongRect_AC& frame);
+    // Whether the floating-window handler keeps a place for the window.
+    bool HasSavedPlace() const;
     // The saved place of the window's identifier (its top-left corner, with
     // the window's own size), else its choice; choice 10 ignores the saved
     // place.
     void DoPostCreate(TDocument* itsDocument) override;
-    // Hiding a shown window hands its frame to the floating-window handler.
+    // Hiding a shown window hands its frame to the floating-window handler;
+    // showing one that lies past its screen's edge aligns it for its choice.
     void Show(bool state, bool redraw) override;
 
 protected:

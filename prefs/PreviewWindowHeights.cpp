@@ -24,7 +24,8 @@ short getThumbNailWindowHeight()
 
 short getPrintToolbarWindowHeight()
 {
-    return getMyPreviewPrefs()->level == 3 ? 225 : 201;
+    const short level = getMyPreviewPrefs()->level;
+    return level == 3 || level == 1 ? 225 : 201;
 }
 
 short getPrintToolbarWindowOffset()

@@ -546,6 +546,51 @@ void TPreviewImageWindow::OpenSchoolWindow(TVORLFileHandler* handler)
         school->Open();
 }
 
+void TPreviewImageWindow::KeepFloatingWindowsOffTheWork()
+{
+    if (auto* toolbar = dynamic_cast<TPrintToolbarWindow*>(fPrintToolbar); toolbar && toolbar->IsShown())
+        toolbar->PlaceForMode(fMode);
+    MoveFloatingWindowsOffTheWork({ fThumbnailWindow, fPrintToolbar });
+}
+
+FloatingWindowsWork PreviewWorkAreas()
+{
+    FloatingWindowsWork work;
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    if (!window || !window->IsShown())
+        return work;
+    const CLongRect_AC frame = window->GetFrame();
+    const auto onScreen = [&frame](TView* view) {
+        CLongPoint_AC corner(0, 0);
+        view->LocalToWindow(corner);
+        const CLongPoint_AC size = view->GetSize();
+        return CLongRect_AC(frame.left + corner.h, frame.top + corner.v, frame.left + corner.h + size.h,
+                            frame.top + corner.v + size.v);
+    };
+    // The window's controls, wherever its row of them stands (along the top,
+    // or below the page on a small screen), and the one-up view's.
+    std::vector<TView*> views { window };
+    while (!views.empty()) {
+        TView* view = views.back();
+        views.pop_back();
+        for (TView* sub : view->GetSubViews())
+            views.push_back(sub);
+        if (dynamic_cast<TNativeControl*>(view) && view->IsShownInWindow())
+            work.controls.push_back(onScreen(view));
+    }
+    const short mode = window->GetMode();
+    if (mode != 5 && mode != 6)
+        return work;
+    if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID); templates && templates->IsShown())
+        work.views.push_back(templates->GetFrame());
+    // Last: a window too big for the room beside the page (the checkout)
+    // goes over the page rather than over the template list.
+    if (TView* main = window->GetPreviewMainView(mode))
+        if (TView* page = main->FindSubView(kContentID))
+            work.views.push_back(onScreen(page));
+    return work;
+}
+
 void TPreviewImageWindow::CreatePrintToolbar()
 {
     const short resource = PrintToolbarViewFor(getMyPreviewPrefs()->level);
@@ -567,6 +612,7 @@ void TPreviewImageWindow::CreatePrintToolbar()
     toolbar->SetPreviewImagesWindow(this);
     toolbar->Open();
     MoveFloatingWindowsClearOf(*toolbar);
+    KeepFloatingWindowsOffTheWork();
     if (auto* packages = dynamic_cast<TPopup*>(toolbar->FindSubView(kToolbarPackagePopupID)); packages && GetMenuHandle(kPackagePopupMenu))
         packages->SetMenuID(kPackagePopupMenu);
 }
@@ -736,6 +782,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         SetControls(newMode);
         if (newMode == 3)
             OfferAnotherCanvasWithoutTemplate();
+        KeepFloatingWindowsOffTheWork();
     }
 
     // Whether or not the mode changed.
@@ -755,6 +802,8 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowControl(this, kDemoID, true);
     ArrangeControlRow();
     LoadDefaultCKSettingsFromTemplate();
+    // Again with the template list of mode 6 open.
+    KeepFloatingWindowsOffTheWork();
 }
 
 void TPreviewImageWindow::ArrangeControlRow()
@@ -1292,6 +1341,7 @@ void TPreviewImageWindow::SetNumberOfFiles(short count)
     // The strip spans the screen: a small floating window opened before it
     // (the camera status) moves out from under it.
     MoveFloatingWindowsClearOf(*fThumbnailWindow);
+    KeepFloatingWindowsOffTheWork();
     if (strip) {
         strip->DrawThumbNails();
         if (prefs->scrollToEnd)
@@ -1551,6 +1601,7 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
     }
     if (command == cPackageButtonWindow) {
         ShowPackageButtonWindow();
+        KeepFloatingWindowsOffTheWork();
         return;
     }
     if (command == cNewPageUp) {

@@ -27,6 +27,7 @@
 //
 // Main thread only.
 
+#include "foundation/FreeScreenArea.h"
 #include "framework/Window.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
@@ -516,6 +517,10 @@ private:
     // Makes the print toolbar of the preview preference `level` (none for
     // levels without one) and opens it.
     void CreatePrintToolbar();
+    // The floating windows off the work: the toolbar in its place for the
+    // mode, every other one (but the strip) moved clear of the work areas
+    // (PreviewWorkAreas) and of the others.
+    void KeepFloatingWindowsOffTheWork();
     // The school order window 'spho' with its customer, in customer-order work.
     void OpenSchoolWindow(TVORLFileHandler* handler);
     // One step of the capture trigger's state machine; false when the
@@ -558,6 +563,10 @@ private:
 
 // The open preview window, or null.
 TPreviewImageWindow* GetPreviewImageWindow();
+// Where the shown preview window's work lies on the screen: its shown
+// controls; in modes 5 and 6 the template list beside the page, then the
+// chroma-key page. Floating windows keep off them.
+FloatingWindowsWork PreviewWorkAreas();
 // isNewOneUpMode() and IsSpecialReturnToMainPrinting belong to the print
 // request (print/PreviewWindowForPrinting.h).
 

@@ -37,6 +37,7 @@
 #include "system/SysBeep.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 short gStartAsPrintPackage = 0;
 
@@ -107,6 +108,31 @@ short PrintToolbarViewFor(short level)
 CPoint_AC TPrintToolbarWindow::GetOffset()
 {
     return CPoint_AC(0, getPrintToolbarWindowOffset());
+}
+
+void TPrintToolbarWindow::PlaceForMode(short mode)
+{
+    // A place the operator chose stays: the one restored when the toolbar
+    // opened unless it is one of the toolbar's own, or the one it was moved
+    // to since it was last placed here (the window manager's own nudge, a
+    // title bar's height at most, is no move).
+    constexpr short kRightBelowTheStrip = 4;
+    constexpr long kNudge = 40;
+    const CLongRect_AC frame = GetFrame();
+    const auto near = [&frame](const CLongRect_AC& place) {
+        return std::labs(long(frame.left) - place.left) <= kNudge && std::labs(long(frame.top) - place.top) <= kNudge;
+    };
+    const auto ownPlace = [&](short choice) {
+        CLongRect_AC place;
+        return FrameForChoice(choice, place) && near(place);
+    };
+    const bool operators = fPlacedForMode ? !near(fPlaceForMode)
+                                          : HasSavedPlace() && !ownPlace(0) && !ownPlace(kRightBelowTheStrip);
+    if (operators)
+        return;
+    AlignForChoice(mode == 5 ? kRightBelowTheStrip : 0);
+    fPlacedForMode = true;
+    fPlaceForMode = GetFrame();
 }
 
 void TPrintToolbarWindow::DoPostCreate(TDocument* itsDocument)

@@ -54,6 +54,12 @@ public:
     // Below the thumbnail window and the preview window's top controls
     // (getPrintToolbarWindowOffset).
     CPoint_AC GetOffset() override;
+    // Unless the operator left it somewhere (a restored place that is none of
+    // these, or a move since): on the chroma-key page of mode
+    // 5 in the column the page leaves at the right of the screen, in the
+    // other modes where its view resource places it (on the left below the
+    // strip; in mode 6 over the top of the template list, left of the page).
+    void PlaceForMode(short mode);
     virtual void Setup() { }
     // The plain toolbar answers the key unchanged.
     virtual short DoFKeyEvent(short key) { return key; }
@@ -65,6 +71,11 @@ public:
     TPreviewImageWindow* GetPreviewImagesWindow() const { return fPreviewWindow; }
 
 private:
+    // The frame the toolbar was last placed at for a mode; another frame
+    // since is the operator's.
+    bool fPlacedForMode { false };
+    CLongRect_AC fPlaceForMode;
+
     void HandleControl(IDType id, EventNumber eventNumber, TEventHandler* source, TEvent* event);
     void HandleMenuChoice(IDType id, short item);
     // Queues the image to print in the print queue window (made when

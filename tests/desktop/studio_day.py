@@ -967,9 +967,12 @@ def chroma_key_fresh(day):
             time.sleep(1.5)
             check(not d.has_window(r"^VORL-X$"), "a second message followed the category message")
         _, x, y, pw, ph = day.preview()
-        _, _, ty, _, th = d.window(r"^Print$")
-        top = max(y, ty + th + 30)  # the page below the print toolbar
-        page = (x, top, pw, y + ph - top)
+        _, tx, ty, _, th = d.window(r"^Print$")
+        if tx >= x + pw // 2:  # the print toolbar in the column right of the page
+            page = (x, y, tx - x, ph)
+        else:
+            top = max(y, ty + th + 30)  # the page below the print toolbar
+            page = (x, top, pw, y + ph - top)
 
         def shown():
             shot = d.shot()

@@ -120,7 +120,7 @@ TEST_F(DropToolWindowTest, TheWindowStandsBelowTheThumbnailsAndThePrintToolbar)
 {
     getMyPreviewPrefs()->thumbnailSize = 2;
     getMyPreviewPrefs()->level = 1;
-    EXPECT_EQ(fTools->GetOffset(), CPoint_AC(0, 436)); // 162 + 76, then 201 - 3
+    EXPECT_EQ(fTools->GetOffset(), CPoint_AC(0, 460)); // 162 + 76, then 225 - 3
 }
 
 TEST_F(DropToolWindowTest, TheInformationPanelShowsTheNodeAndItsImage)

@@ -1,16 +1,25 @@
 // Where the sitting's windows open on the screens studios use: the thumbnail
-// strip, the print toolbar, the chroma-key page of the preview window and
-// the checkout window, opened after a click on a thumbnail.
+// strip, the print toolbar, the camera status, the package buttons and the
+// checkout window, opened after a click on a thumbnail, around the preview
+// window's work.
 
 #include "PreviewWindowFixture.h"
 #include "prevwin/KeyPageFixtures.h"
 
+#include "capture/CameraStatusWindow.h"
 #include "dropview/TDropView.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/WindowBases.h"
 #include "orders/SessionPrint.h"
+#include "preview/TPrintToolbarWindow.h"
 #include "preview/TThumbNailWindow.h"
 
+#include "framework/Controls.h"
 #include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "system/AppleEvents.h"
+
+#include "support/OperatorClicks.h"
 
 #include <algorithm>
 #include <map>
@@ -47,6 +56,7 @@ protected:
         PreviewWindowTest::SetUp();
         gSavedPlaces.clear();
         setFloatWindowFrameStore(SavedPlace, SavePlace);
+        setFloatingWindowsWorkAreas(PreviewWorkAreas);
         ResetLayoutRecordClasses();
         fSavedCKTemplates = gTemplateFSSpec2;
         fSavedOneUp = *getMyNewOneUpPrefs();
@@ -64,6 +74,7 @@ protected:
             gSessionPrintWindow->Close();
         PreviewWindowTest::TearDown();
         setFloatWindowFrameStore(nullptr, nullptr);
+        setFloatingWindowsWorkAreas(nullptr);
         *getMyNewOneUpPrefs() = fSavedOneUp;
         gTemplateFSSpec2 = fSavedCKTemplates;
         ResetLayoutRecordClasses();
@@ -84,50 +95,187 @@ protected:
     tNewOneUpPrefStruct fSavedOneUp {};
 };
 
-// At 1280 x 1024 and 1600 x 1000, on the chroma-key page, the floating
-// windows (the strip, the print toolbar, the checkout opened after a click on
-// a thumbnail) lie on the screen below the menu bar and none lies over
-// another's controls: a click on a thumbnail raises the strip above the
-// others.
-TEST_F(FloatingWindowPlaces, OnTheKeyPageTheCheckoutOpensClearOfTheStripAndTheToolbar)
+// The shown native controls of a view and its subviews.
+std::vector<TView*> ShownControls(TView* view)
 {
+    std::vector<TView*> controls, views { view };
+    while (!views.empty()) {
+        TView* v = views.back();
+        views.pop_back();
+        for (TView* sub : v->GetSubViews())
+            views.push_back(sub);
+        if (dynamic_cast<TNativeControl*>(v) && v->IsShownInWindow())
+            controls.push_back(v);
+    }
+    return controls;
+}
+
+// A view's frame on the screen.
+CLongRect_AC OnScreen(TView* view)
+{
+    CLongPoint_AC corner(0, 0);
+    view->LocalToWindow(corner);
+    const CLongRect_AC window = view->GetWindow()->GetFrame();
+    const CLongPoint_AC size = view->GetSize();
+    return CLongRect_AC(window.left + corner.h, window.top + corner.v, window.left + corner.h + size.h,
+                        window.top + corner.v + size.v);
+}
+
+std::string Name(TWindow* w) { return OSTypeToText(OSType(w->GetIdentifier())); }
+
+// At 1280 x 1024 and 1600 x 1000, in the modes a sitting works in, with the
+// camera status open before the preview window (as a sitting starts), the
+// package buttons and the checkout opened after a click on a thumbnail: the
+// floating windows lie on the screen below the menu bar, none lies over
+// another or over the preview window's controls along its top, on the
+// chroma-key pages (modes 5 and 6) none lies over the page but those too big
+// for the room beside it, and every control
+// of the print toolbar, on both of its tabs, lies inside it where a click
+// reaches it.
+TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherFree)
+{
+    struct Case {
+        long width, height;
+        short mode, level;
+    };
+    std::vector<Case> cases;
     for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } }) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        UseScreen(width, height);
+        for (const short mode : { 1, 3, 5, 6 })
+            cases.push_back({ width, height, mode, 3 });
+        for (const short mode : { 5, 6 })
+            cases.push_back({ width, height, mode, 1 });
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", mode " + std::to_string(c.mode)
+                     + ", level " + std::to_string(c.level));
+        gSavedPlaces.clear();
+        getMyPreviewPrefs()->level = c.level;
+        UseScreen(c.width, c.height);
+        TWindow* camera = NewTemplateWindow(kCameraStatusWindowID, nullptr);
+        ASSERT_NE(camera, nullptr);
+        camera->Open();
         ASSERT_NE(Open(), nullptr);
-        window->DoModeChange(5, true);
+        window->DoModeChange(c.mode, true);
         window->SetNumberOfFiles(1);
         ClickThumbnail(1);
+        std::string why;
+        if (c.mode != 3)
+            ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         TSessionPrintWindow* checkout = OpenCheckoutWindow();
         ASSERT_NE(checkout, nullptr);
         ClickThumbnail(1);
 
-        CLongRect_AC free(0, 0, width, height);
-        free.top += ApplicationMenuBarInset(0, 0);
+        TWindow* toolbar = window->GetPrintToolbar();
+        ASSERT_NE(toolbar, nullptr);
+        std::vector<TWindow*> expected { window->GetThumbnailWindow(), toolbar, camera, checkout };
+        if (c.mode != 3)
+            expected.push_back(FindWindowWithIdentifier(MakeOSType("pabu")));
         std::vector<TWindow*> floating;
         for (TWindow* w : GetWindowList())
             if (w->IsShown() && w->IsFloating())
                 floating.push_back(w);
-        for (TWindow* w : { window->GetThumbnailWindow(), window->GetPrintToolbar(), static_cast<TWindow*>(checkout) })
-            EXPECT_NE(std::find(floating.begin(), floating.end(), w), floating.end()) << w->GetTitle().ToUtf8();
-        // (The strip spans the screen by its own rule.)
-        for (TWindow* w : { window->GetPrintToolbar(), static_cast<TWindow*>(checkout) }) {
-            const CLongRect_AC frame = w->GetFrame();
-            EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << w->GetTitle().ToUtf8() << " not within " << Text(free);
+        for (TWindow* w : expected) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_NE(std::find(floating.begin(), floating.end(), w), floating.end()) << Name(w) << " not shown";
+        }
+
+        CLongRect_AC free(0, 0, c.width, c.height);
+        free.top += ApplicationMenuBarInset(0, 0);
+        std::vector<std::pair<std::string, CLongRect_AC>> work;
+        for (TView* control : ShownControls(window))
+            if (OnScreen(control).top < window->GetFrame().top + 29)
+                work.emplace_back("the preview's " + OSTypeToText(OSType(control->GetIdentifier())), OnScreen(control));
+        if (c.mode == 5 || c.mode == 6) {
+            TView* page = window->GetPreviewMainView(c.mode)->FindSubView(MakeOSType("cont"));
+            ASSERT_NE(page, nullptr);
+            work.emplace_back("the page", OnScreen(page));
         }
         for (TWindow* w : floating) {
             const CLongRect_AC frame = w->GetFrame();
+            // (The strip spans the screen by its own rule.)
+            if (w != window->GetThumbnailWindow())
+                EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << Name(w) << " not within " << Text(free);
             for (TWindow* other : floating)
                 if (other != w)
                     EXPECT_FALSE(frame.Intersects(other->GetFrame()))
-                        << w->GetTitle().ToUtf8() << " " << Text(frame) << " over " << other->GetTitle().ToUtf8() << " "
-                        << Text(other->GetFrame());
+                        << Name(w) << " " << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
+            // Too big for the room beside the chroma-key page, they go over
+            // the page rather than over the controls: the checkout (400 x
+            // 420), and the package buttons (200 x 478) where the template
+            // list takes the only column (mode 6 at 1280).
+            const bool tooBig = w == checkout || (Name(w) == "pabu" && c.mode == 6 && c.width == 1280);
+            for (const auto& [what, area] : work)
+                if (!tooBig || what != "the page")
+                    EXPECT_FALSE(frame.Intersects(area)) << Name(w) << " " << Text(frame) << " over " << what << " " << Text(area);
+        }
+
+        auto* tabs = dynamic_cast<TTabbedView*>(toolbar->FindSubView(MakeOSType("tab1")));
+        ASSERT_NE(tabs, nullptr);
+        for (const short tab : { short(1), short(2) }) {
+            if (!tabs->IsTabEnabled(tab))
+                continue;
+            tabs->SetCurrentTab(tab, false);
+            toolbar->DoEvent(mTabChanged, tabs, nullptr);
+            const CLongRect_AC extent(0, 0, toolbar->GetFrame().Width(), toolbar->GetFrame().Height());
+            for (TView* control : ShownControls(toolbar)) {
+                const std::string id = OSTypeToText(OSType(control->GetIdentifier()));
+                CLongPoint_AC corner(0, 0);
+                control->LocalToWindow(corner);
+                const CLongRect_AC inWindow(corner.h, corner.v, corner.h + control->GetSize().h,
+                                            corner.v + control->GetSize().v);
+                EXPECT_EQ(Text(inWindow.Intersect(extent)), Text(inWindow)) << id << " outside the toolbar";
+                if (control->IsEnabledInWindow())
+                    EXPECT_TRUE(vorltest::CanReachControl(control, &why)) << "tab " << tab << ", " << id << ": " << why;
+            }
         }
 
         checkout->Close();
         window->Close();
-        window = nullptr;
+        window = nullptr; // (the camera status closes with it)
     }
+}
+
+// The print toolbar changes its place with the mode (right of the page in
+// mode 5, on the left otherwise) unless the operator left it somewhere: a
+// place restored as it opens, or one it was moved to since.
+TEST_F(FloatingWindowPlaces, ThePrintToolbarKeepsThePlaceTheOperatorLeftItAt)
+{
+    UseScreen(1280, 1024);
+    ASSERT_NE(Open(), nullptr);
+    TWindow* toolbar = window->GetPrintToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    const CLongPoint_AC size = toolbar->GetSize();
+    window->DoModeChange(5, true);
+    EXPECT_EQ(toolbar->GetFrame().right, 1280) << Text(toolbar->GetFrame());
+    window->DoModeChange(1, true);
+    EXPECT_LT(toolbar->GetFrame().left, 10) << Text(toolbar->GetFrame());
+    // The window manager's nudge (its title bar) is not the operator's move.
+    const CLongRect_AC placed = toolbar->GetFrame();
+    toolbar->SetFrame(CLongRect_AC(placed.left + 2, placed.top + 22, placed.right + 2, placed.bottom + 22), false);
+    window->DoModeChange(5, true);
+    EXPECT_EQ(toolbar->GetFrame().right, 1280) << Text(toolbar->GetFrame());
+    window->DoModeChange(1, true);
+    const CLongRect_AC moved(300, 600, 300 + size.h, 600 + size.v);
+    toolbar->SetFrame(moved, false);
+    for (const short mode : { 5, 6, 1 }) {
+        window->DoModeChange(mode, true);
+        EXPECT_EQ(Text(toolbar->GetFrame()), Text(moved)) << "mode " << mode;
+    }
+    window->Close();
+    window = nullptr;
+
+    // Saved, it opens there and stays in mode 5; its own place saved as it
+    // last closed (the last run's) is no place the operator chose.
+    SavePlace(kPrintToolbarIdentifier, CLongRect_AC(400, 500, 0, 0));
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(5, true);
+    EXPECT_EQ(Text(window->GetPrintToolbar()->GetFrame()), Text(CLongRect_AC(400, 500, 400 + size.h, 500 + size.v)));
+    window->Close();
+    window = nullptr;
+    SavePlace(kPrintToolbarIdentifier, placed);
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(5, true);
+    EXPECT_EQ(window->GetPrintToolbar()->GetFrame().right, 1280) << Text(window->GetPrintToolbar()->GetFrame());
 }
 
 // A place the operator left the checkout at is where it opens again, also

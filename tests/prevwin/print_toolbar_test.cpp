@@ -364,7 +364,7 @@ TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
         bool exists;
         short height;
     };
-    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 201 }, Case { 4, true, true, 201 },
+    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 225 }, Case { 4, true, true, 201 },
                            Case { 2, false, false, 201 } }) {
         preview->level = c.level;
         ASSERT_NE(Open(), nullptr);
@@ -375,6 +375,8 @@ TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
             EXPECT_EQ(dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar()) != nullptr, c.school);
             EXPECT_EQ(Toolbar()->GetPreviewImagesWindow(), window);
             EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getPrintToolbarWindowOffset()));
+            // The windows placed below it by its height clear it.
+            EXPECT_LE(Toolbar()->GetSize().v, getPrintToolbarWindowHeight()) << "level " << c.level;
             EXPECT_NE(ToolbarView<TOldLayoutView>("layo"), nullptr);
             CStr255_AC text;
             ToolbarView<TButton>("rtrn")->GetText(text);

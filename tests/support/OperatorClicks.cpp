@@ -80,6 +80,14 @@ bool Reachable(TView* control, QWidget*& widget, QWidget*& hit, QPoint& local, s
 
 } // namespace
 
+bool CanReachControl(TView* control, std::string* why)
+{
+    QWidget* widget = nullptr;
+    QWidget* hit = nullptr;
+    QPoint local;
+    return Reachable(control, widget, hit, local, why);
+}
+
 bool ClickControl(TView* control, std::string* why)
 {
     QWidget* widget = nullptr;

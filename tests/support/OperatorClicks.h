@@ -22,6 +22,8 @@ namespace vorltest {
 // the centre of the control's widget (also when the control tracks its own
 // presses).
 bool ClickControl(TView* control, std::string* why = nullptr);
+// Whether ClickControl would reach the control now (nothing is clicked).
+bool CanReachControl(TView* control, std::string* why = nullptr);
 
 // Item `item` (1-based) of a popup: pressed open on its widget, then the
 // item's row pressed and released in the list that opened. A greyed item is
