@@ -212,7 +212,7 @@ const Row kRows[] = {
     { "menu 2011 item 24", "driven" },
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
-    { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
+    { "menu 2021 item 5", "driven" },
     { "menu 1714 item 4", "driven" },
 };
 
@@ -2638,6 +2638,41 @@ public:
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
     // arrow key) for Save, cleared first for Undo.
+    // Mode 5 on a chroma-key page: the toolbar's edit menu item 5 gives the
+    // preview window's place to the editor on the page's chroma-key
+    // template; the editor closed, the preview window is back.
+    static void ChromaKeyTemplateEditItem(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(FirstNodeOfPage(window, 5), nullptr);
+        window->Select();
+        window->UpdateWindow();
+        auto* edit = t.Toolbar() ? dynamic_cast<TPopup*>(t.Toolbar()->FindSubView(MakeOSType("pop6"))) : nullptr;
+        ASSERT_NE(edit, nullptr);
+        std::string why;
+        const bool chosen = vorltest::ChoosePopupItem(edit, short(item), &why);
+        std::vector<TDesignWindow*> editors;
+        for (TWindow* open : GetWindowList())
+            if (auto* design = dynamic_cast<TDesignWindow*>(open))
+                editors.push_back(design);
+        const bool previewShown = window->IsShown();
+        const std::string title = editors.empty() ? std::string() : editors[0]->GetTitle().ToUtf8();
+        for (TDesignWindow* design : editors) {
+            design->GetLayoutView()->SetChanged(false);
+            design->Close();
+        }
+        ASSERT_TRUE(chosen) << why;
+        ASSERT_EQ(editors.size(), 1u) << testing::PrintToString(t.Messages());
+        EXPECT_EQ(title, "CK Template Definition: Card [100%]");
+        EXPECT_FALSE(previewShown) << "the editor in the preview window's place";
+        EXPECT_TRUE(window->IsShown());
+    }
+
     static void LayoutCommand(OperatorReachRow& t, long command)
     {
         prevwintest::TemplateFoldersScope folders;
@@ -2830,6 +2865,7 @@ const DrivenRow kDrivenRows[] = {
     { "command 1112", &OperatorReachRow::LayoutCommand, cDuplicateObject },
     { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
     { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
+    { "menu 2021 item 5", &OperatorReachRow::ChromaKeyTemplateEditItem, 5 },
 };
 
 bool IsDrivenRow(const std::string& where)
