@@ -42,6 +42,10 @@
 #include "preview/CIFilterColorAdjustViews.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "Shared Stuff/School Photography/TStudentBarcodeWindow.h"
+#include "net/brennixXmlParser.h"
+#include "preview/CustomerStart.h"
+#include "foundation/CurrentInputHandler.h"
 #include "print/JobTestSupport.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
@@ -78,6 +82,7 @@
 #include "framework/Window.h"
 
 #include "support/FileDialogResponder.h"
+#include "support/LocalHttpServer.h"
 #include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
@@ -89,6 +94,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -194,8 +200,8 @@ const Row kRows[] = {
     // its strip edits no graphic, so Apply has nothing to apply.
     { "view 2134 'appl'", "hidden: the strip applies a template on a double click" },
     // Enabled by their windows.
-    { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
-    { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
+    { "view 1241 'rmve'", "driven" },
+    { "view 1241 'ok  '", "driven" },
     { "view 1717 'recb'", "driven" },
     { "view 1717 'recf'", "driven" },
     { "view 1717 'load'", "driven" },
@@ -2638,6 +2644,109 @@ public:
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
     // arrow key) for Save, cleared first for Undo.
+    // A started school sitting that collects several tickets for one
+    // customer: the order-entry window's new customer poses the ticket
+    // window. Two tickets are typed and added; with 'rmve' the second is
+    // selected and removed again. OK asks the group-code service (a local
+    // server here) for the code that becomes the customer.
+    static void TicketWindowButton(OperatorReachRow& t, long what)
+    {
+        const bool remove = what == long(MakeOSType("rmve"));
+        vorltest::LocalHttpServer server;
+        server.Answer("/main/create",
+                      vorltest::HttpAnswer { 200, { { "Content-Type", "text/xml" } },
+                                             QByteArray("<response><groupcodes><code>AB12CD</code></groupcodes></response>"),
+                                             0, false });
+        const char savedV3 = doV3;
+        const bool savedPolling = getCheckForNewFiles();
+        struct Restore {
+            char v3;
+            bool polling;
+            StationHandler& handler;
+            ~Restore()
+            {
+                doV3 = v3;
+                setCheckForNewFiles(polling);
+                handler.SetStartSitting(false);
+                gNewCustomerOrderMultipleScanMode = false;
+                myIDS.clear();
+            }
+        } restore { savedV3, savedPolling, t.fHandler };
+        doV3 = 0;
+        getMyAdvanced2Prefs()->ipAddress = CStr255_AC::FromUtf8(server.BaseURL().mid(7).toStdString());
+        getMyAdvanced2Prefs()->newCustomerOrderMultipleScanMode = 1;
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1;
+        filetest::Touch(t.fSitting + "/S12.info");
+        t.fHandler.SetCurrentStudent(CStr255_AC("S12"));
+        t.Add("S12_1.jpg", { 200, 0, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "S12_1.jpg"));
+        t.fHandler.SetStartSitting(true);
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        auto* entry = dynamic_cast<T_NUP_POSViewWindow*>(NewTemplateWindow(2206, nullptr));
+        ASSERT_NE(entry, nullptr);
+        t.fExtras.push_back(entry);
+        entry->Open();
+        entry->Select();
+
+        int poses = 0;
+        std::vector<QString> afterRemove;
+        std::vector<std::string> failures;
+        SetModalResponder([&](TWindow* dialog) {
+            if (dialog->GetIdentifier() != MakeOSType("tick") || poses++ > 0)
+                return MakeOSType("canc"); // the package quantities asked next
+            auto click = [&](IDType id) {
+                std::string why;
+                if (!vorltest::ClickControl(dialog->FindSubView(id), &why))
+                    failures.push_back(OSTypeToText(OSType(id)) + ": " + why);
+            };
+            auto* field = dynamic_cast<TNativeControl*>(dialog->FindSubView(MakeOSType("barc")));
+            auto* edit = field ? qobject_cast<QLineEdit*>(field->GetWidget()) : nullptr;
+            if (!edit) {
+                failures.push_back("no ticket field");
+                return MakeOSType("canc");
+            }
+            for (const char* ticket : { "101", "999" }) {
+                edit->selectAll();
+                edit->insert(QString::fromLatin1(ticket));
+                click(MakeOSType("addt"));
+            }
+            if (remove) {
+                auto* list = dynamic_cast<TGridView*>(dialog->FindSubView(MakeOSType("list")));
+                if (!list) {
+                    failures.push_back("no ticket list");
+                    return MakeOSType("canc");
+                }
+                const CLongRect_AC cell = list->GetCellRect(GridCell { 2, 1 });
+                CLongPoint_AC where((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+                list->LocalToWindow(where);
+                vorltest::ClickInWindow(dialog, where);
+                click(MakeOSType("rmve"));
+                afterRemove = myIDS;
+            }
+            click(MakeOSType("ok  "));
+            return MakeOSType("canc"); // the answer unless the click ended the dialog
+        });
+        std::string why;
+        const bool clicked = vorltest::ClickControl(entry->FindSubView(MakeOSType("newc")), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        EXPECT_EQ(failures, std::vector<std::string> {});
+        EXPECT_EQ(poses, 1);
+        std::vector<std::string> asked; // the customer's name is also shown to the server ("/about")
+        for (const vorltest::HttpRecord& request : server.Requests())
+            if (request.path == "/main/create")
+                asked.push_back(request.target.toStdString());
+        if (remove) {
+            EXPECT_EQ(afterRemove, std::vector<QString> { "101" });
+            EXPECT_EQ(asked, std::vector<std::string> { "/main/create?ids=101," }) << "the removed ticket is not asked for";
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string> { "/main/create?ids=101,999," });
+        }
+        EXPECT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), "AB12CD");
+    }
+
     // Mode 5 on a chroma-key page: the toolbar's edit menu item 5 gives the
     // preview window's place to the editor on the page's chroma-key
     // template; the editor closed, the preview window is back.
@@ -2866,6 +2975,8 @@ const DrivenRow kDrivenRows[] = {
     { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
     { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
     { "menu 2021 item 5", &OperatorReachRow::ChromaKeyTemplateEditItem, 5 },
+    { "view 1241 'rmve'", &OperatorReachRow::TicketWindowButton, long(MakeOSType("rmve")) },
+    { "view 1241 'ok  '", &OperatorReachRow::TicketWindowButton, long(MakeOSType("ok  ")) },
 };
 
 bool IsDrivenRow(const std::string& where)
