@@ -1,6 +1,6 @@
 // Every control and menu item within the operator's reach: a table of the
 // controls and items that start disabled (view resources and menus.json),
-// each with the test that clicks it in the state where its window enables it,
+// each with the row that clicks it in the state where its window enables it,
 // or the reason it stays dimmed; the menu bar's commands each enabled in some
 // state of the running application; and the clicks themselves, made through
 // the widgets, the window surfaces and the menus as the operator makes them.
@@ -8,6 +8,7 @@
 #include "prevwin/KeyPageFixtures.h"
 #include "prevwin/PreviewWindowFixture.h"
 #include "chromakey/JunkMasks.h"
+#include "chromakey/ChromaKeyView.h"
 #include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
@@ -120,7 +121,6 @@ namespace {
 // A control or item that starts disabled, and what answers for it:
 // - "driven": a row of the driven table below sets up the state where it
 //   acts, clicks it and checks what changed;
-// - "clicked by Suite.Test": that test clicks it in the state where it acts;
 // - "stays dimmed until [key]": its feature comes with that issue;
 // - "display": a read-out or picture the operator reads and never operates
 //   (a click on it goes to the view around it); "title": a popup's title;
@@ -154,7 +154,7 @@ const Row kRows[] = {
     { "view 2120 'comp'", "display" },
     { "view 2120 'fgim'", "display" },
     { "view 2120 'bgim'", "display" },
-    { "view 2122 'comp'", "clicked by ZoomedWindowTest.OKHandsTheEditedKeyToTheNodeCancelLeavesItAlone" },
+    { "view 2122 'comp'", "driven" },
     { "view 2122 'fgim'", "display" },
     { "view 2122 'bgim'", "display" },
     { "view 2125 'red '", "display" },
@@ -302,37 +302,15 @@ void CollectDisabledViews(const QJsonObject& view, const std::string& resource, 
         CollectDisabledViews(sub.toObject(), resource, out);
 }
 
-// Every "Suite.Test" named by TEST_F or TEST in the test sources.
-std::set<std::string> TestsInSources()
-{
-    std::set<std::string> names;
-    const std::regex test(R"(TEST(?:_F|_P)?\(\s*(\w+)\s*,\s*(\w+)\s*\))");
-    for (const auto& entry : fs::recursive_directory_iterator(SourcePath("tests"))) {
-        if (entry.path().extension() != ".cpp")
-            continue;
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), test); it != std::sregex_iterator(); ++it)
-            names.insert((*it)[1].str() + "." + (*it)[2].str());
-    }
-    return names;
-}
-
 // Whether a row of the driven table below reaches `where` and clicks it.
 bool IsDrivenRow(const std::string& where);
 
-// An answer that stands: a row that drives it, a test that exists, an issue
-// key, or a reason.
-void CheckAnswer(const Row& row, const std::set<std::string>& tests)
+// An answer that stands: a row that drives it, an issue key, or a reason.
+void CheckAnswer(const Row& row)
 {
     const std::string answer = row.answer;
     if (answer == "driven") {
         EXPECT_TRUE(IsDrivenRow(row.where)) << row.where << ": no row drives it";
-        return;
-    }
-    const std::string clicked = "clicked by ";
-    if (answer.rfind(clicked, 0) == 0) {
-        EXPECT_TRUE(tests.count(answer.substr(clicked.size()))) << row.where << ": no test " << answer;
         return;
     }
     static const std::regex until(R"(stays dimmed until \[\w+\])");
@@ -362,12 +340,11 @@ TEST(OperatorReach, EveryControlAndItemThatStartsDisabledHasARow)
     }
     ASSERT_FALSE(disabled.empty());
 
-    const std::set<std::string> tests = TestsInSources();
     std::set<std::string> rowed;
     for (const Row& row : kRows) {
         EXPECT_TRUE(rowed.insert(row.where).second) << "two rows for " << row.where;
         EXPECT_TRUE(disabled.count(row.where)) << row.where << " does not start disabled: its row goes";
-        CheckAnswer(row, tests);
+        CheckAnswer(row);
     }
     for (const std::string& where : disabled)
         EXPECT_TRUE(rowed.count(where)) << where << " starts disabled and has no row";
@@ -1289,11 +1266,10 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     for (short id : { 10, 13, 16 })
         EXPECT_TRUE(installed.count(id)) << "menu " << id << " is never in the bar";
 
-    const std::set<std::string> tests = TestsInSources();
     std::set<std::string> otherStates;
     for (const Row& row : kCommandsOfOtherStates) {
         otherStates.insert(row.where);
-        CheckAnswer(row, tests);
+        CheckAnswer(row);
     }
     for (const auto& [command, item] : seen) {
         const std::string where = "command " + std::to_string(command);
@@ -2644,6 +2620,90 @@ public:
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
     // arrow key) for Save, cleared first for Undo.
+    // Mode 3 on a page whose one picture node keys a green screen: the
+    // operator's click on the node shows the box tools; with their keying
+    // panel, Zoomed Key opens the zoomed key window. A click on its
+    // composite ('comp') at the green backing changes the key, and OK
+    // hands it to the node.
+    static void ZoomedKeyComposite(OperatorReachRow& t, long)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        // The backdrop the node keys its picture over: a blue graphic
+        // beneath it.
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        struct RestoreGraphics {
+            FSSpec saved;
+            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
+        } restoreGraphics { savedGraphics };
+        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-backdrops"));
+        const std::string backdrops = filetest::MakeFolders(graphics + "/BACKDROPS");
+        QImage blue(90, 90, QImage::Format_ARGB32);
+        blue.fill(qRgba(0, 0, 255, 255));
+        ASSERT_TRUE(blue.save(QString::fromStdString(backdrops + "/Blue.png"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        TFileOverlayObject* backing = TFileOverlayObject::New(droptest::InchBox(0, 0, 3, 3));
+        backing->fGraphicFile = filetest::ItemSpec(backdrops, "Blue.png");
+        backing->fCategory = TemplatePascalStr<32>("BACKDROPS");
+        TImageObject* keyed = droptest::Image(0.5, 0.5, 2, 2);
+        keyed->fDoComposite = true;
+        droptest::WriteTemplate(folders.templates + "/Card", { backing, keyed }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore() { SetCurrentCanvas(canvas); }
+        } restore { getCurrentCanvas() };
+        TImageFileObject* image
+            = previewtest::AddToSitting(t.fHandler, t.fSitting, "A.JPG", prevwintest::GreenScreenWithRedSquare());
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(image, false);
+        window->Select();
+        window->UpdateWindow();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+        ASSERT_NE(tools, nullptr);
+        t.fExtras.push_back(tools);
+        ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(tools->FindSubView(kToolPanelPopupID)), 7, &why))
+            << why;
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("zmzm")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* zoomed = FindWindowWithIdentifier(MakeOSType("ckzm"));
+        ASSERT_NE(zoomed, nullptr) << "the zoomed key window" << testing::PrintToString(t.Messages());
+        t.fExtras.push_back(zoomed);
+        auto* keying = dynamic_cast<TChromaKeyView*>(zoomed->FindSubView(MakeOSType("tool")));
+        ASSERT_NE(keying, nullptr);
+        ASSERT_NE(keying->GetForeground(), nullptr);
+        const fixcoef before = *keying->GetKeyManager()->GetParameters();
+
+        // The backing near the picture's corner, in the composite's own
+        // coordinates.
+        TView* comp = zoomed->FindSubView(MakeOSType("comp"));
+        ASSERT_NE(comp, nullptr);
+        Rect bounds {};
+        GetPortBounds(keying->GetForeground(), &bounds);
+        CLongPoint_AC where((bounds.right - bounds.left) / 10, (bounds.bottom - bounds.top) / 10);
+        comp->LocalToWindow(where);
+        vorltest::ClickInWindow(zoomed, where);
+        t.fApp->RunPostedCommands();
+        const fixcoef edited = *keying->GetKeyManager()->GetParameters();
+        ASSERT_NE(std::memcmp(&edited, &before, sizeof edited), 0) << "the click keys the backing";
+
+        t.fAlerts.QueueAnswer(1); // no default key
+        ASSERT_TRUE(vorltest::ClickControl(zoomed->FindSubView(MakeOSType("oka1")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("ckzm")), nullptr);
+        ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+        EXPECT_EQ(std::memcmp(node->GetChromaKeyMgr()->GetParameters(), &edited, sizeof edited), 0)
+            << "the node keys with the key edited";
+    }
+
     // A started school sitting that collects several tickets for one
     // customer: the order-entry window's new customer poses the ticket
     // window. Two tickets are typed and added; with 'rmve' the second is
@@ -2975,6 +3035,7 @@ const DrivenRow kDrivenRows[] = {
     { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
     { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
     { "menu 2021 item 5", &OperatorReachRow::ChromaKeyTemplateEditItem, 5 },
+    { "view 2122 'comp'", &OperatorReachRow::ZoomedKeyComposite, 0 },
     { "view 1241 'rmve'", &OperatorReachRow::TicketWindowButton, long(MakeOSType("rmve")) },
     { "view 1241 'ok  '", &OperatorReachRow::TicketWindowButton, long(MakeOSType("ok  ")) },
 };
