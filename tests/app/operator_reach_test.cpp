@@ -232,9 +232,6 @@ const char* const kNotExaminedYet[] = {
     "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
-    "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
-    "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
     "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
@@ -2620,6 +2617,68 @@ public:
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
     // arrow key) for Save, cleared first for Undo.
+    // Mode 3 on a page of one picture node whose canvas fills its pages in
+    // the order of the images, the page opened empty: the page commands of
+    // the window's bar. Default Images fills it with the first image (again
+    // after Reset emptied it), Next Page then shows the second, Previous
+    // Page the first again.
+    static void PageCommand(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        canvas.templateInfo.repeatFiles = 0;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore() { SetCurrentCanvas(canvas); }
+        } restore { getCurrentCanvas() };
+        // Not a production station, which steps the node to the next image
+        // nobody has processed as the window opens.
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        ASSERT_NE(node, nullptr);
+        window->Select();
+        window->UpdateWindow();
+        t.fApp->RunPostedCommands(); // what the window posts as it opens
+        // The file of the image the node shows (the list may be read again).
+        auto shown = [node] {
+            TImageFileObject* image = node->GetImage();
+            return image && image->GetFile() ? Utf8(CStr255_AC(image->GetFile()->GetFileSpec().name)) : std::string();
+        };
+        ASSERT_EQ(shown(), "");
+        auto* commands = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("rset")));
+        ASSERT_NE(commands, nullptr);
+        std::string why;
+        auto choose = [&](short command) {
+            const bool chosen = vorltest::ChoosePopupItem(commands, command, &why);
+            t.fApp->RunPostedCommands();
+            return chosen;
+        };
+        ASSERT_TRUE(choose(4)) << why;
+        ASSERT_EQ(shown(), "A.JPG") << "the first page";
+        if (item == 4) {
+            t.fAlerts.QueueAnswer(1); // the page is emptied
+            ASSERT_TRUE(choose(3)) << why;
+            ASSERT_EQ(shown(), "") << "Reset empties the page";
+            ASSERT_TRUE(choose(4)) << why;
+            EXPECT_EQ(shown(), "A.JPG");
+            return;
+        }
+        ASSERT_TRUE(choose(6)) << why;
+        ASSERT_EQ(shown(), "B.JPG") << "the next page";
+        if (item == 5) {
+            ASSERT_TRUE(choose(5)) << why;
+            EXPECT_EQ(shown(), "A.JPG") << "the previous page";
+        }
+    }
+
     // Mode 3 on a page whose one picture node keys a green screen: the
     // operator's click on the node shows the box tools; with their keying
     // panel, Zoomed Key opens the zoomed key window. A click on its
@@ -3036,6 +3095,9 @@ const DrivenRow kDrivenRows[] = {
     { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
     { "menu 2021 item 5", &OperatorReachRow::ChromaKeyTemplateEditItem, 5 },
     { "view 2122 'comp'", &OperatorReachRow::ZoomedKeyComposite, 0 },
+    { "preview mode *: 'rset' item 4", &OperatorReachRow::PageCommand, 4 },
+    { "preview mode *: 'rset' item 5", &OperatorReachRow::PageCommand, 5 },
+    { "preview mode *: 'rset' item 6", &OperatorReachRow::PageCommand, 6 },
     { "view 1241 'rmve'", &OperatorReachRow::TicketWindowButton, long(MakeOSType("rmve")) },
     { "view 1241 'ok  '", &OperatorReachRow::TicketWindowButton, long(MakeOSType("ok  ")) },
 };
@@ -3245,6 +3307,11 @@ const Declared kRunTime[] = {
     { "preview mode 2, toolbar: 'mode' item 2", "no effect here: the mode the window is in already" },
     { "preview mode 4, toolbar: 'mode' item 4", "no effect here: the mode the window is in already" },
     { "preview mode 5: 'addg'", "no effect here: the page holds no overlay graphic to change" },
+    // The page commands of mode 3 act on a canvas that fills its pages in the
+    // order of the images; rows drive them there.
+    { "preview mode *: 'rset' item 4", "driven" },
+    { "preview mode *: 'rset' item 5", "driven" },
+    { "preview mode *: 'rset' item 6", "driven" },
     { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
@@ -3625,6 +3692,8 @@ TEST_P(OperatorReachEachState, EveryControlItemAndCommandAnswers)
     // tests left.
     std::set<std::string> open(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
     const std::regex mode(R"(^preview mode \d)");
+    for (const std::string& finding : findings)
+        printf("FINDING %s\n", finding.c_str());
     for (const std::string& finding : findings)
         EXPECT_TRUE(open.count(finding) || open.count(std::regex_replace(finding, mode, "preview mode *"))) << finding;
 }
