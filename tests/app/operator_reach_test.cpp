@@ -226,12 +226,6 @@ const Row kRows[] = {
 const char* const kNotExaminedYet[] = {
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
-    // Seen only after earlier tests changed the printers' canvases: canvas
-    // items 18-21 dimmed though their texts are no separator lines.
-    "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
     "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
@@ -3324,6 +3318,7 @@ protected:
     void SetUp() override
     {
         OperatorReachPreview::SetUp();
+        fPrinter = { gPrinterType, gCanvasSize, getCurrentCanvas(), getCurrentCanvasNumber() };
         fQuits = new QuitCatcher;
         fApp->AddBehavior(fQuits);
         SetModalResponder([this](TWindow* posed) {
@@ -3335,7 +3330,19 @@ protected:
     {
         delete fQuits;
         OperatorReachPreview::TearDown();
+        // The toolbar's printer and canvas popups chose others.
+        gPrinterType = fPrinter.type;
+        gCanvasSize = fPrinter.item;
+        SetCurrentCanvas(fPrinter.canvas);
+        setCurrentCanvasNumber(fPrinter.number);
     }
+
+    // The printer and canvas the state starts with.
+    struct {
+        short type, item;
+        tNewCanvasSizesVersion14* canvas;
+        short number;
+    } fPrinter {};
 
     // Sees the menu commands that reach the application; Quit goes no
     // further.
@@ -3501,6 +3508,15 @@ protected:
             std::string where;
             std::size_t window, index; // the index-th operated control of the window
             short item;
+            std::string text; // the item's text
+        };
+        auto itemText = [](TView* control, short item) {
+            TPopup* popup = dynamic_cast<TPopup*>(control);
+            TPopup* items = popup ? popup : PoppedUpBy(control);
+            CStr255_AC text;
+            if (items && item)
+                items->GetItemText(item, text);
+            return text.ToUtf8();
         };
         std::vector<Target> targets;
         auto collect = [&](const std::vector<TWindow*>& in) {
@@ -3527,7 +3543,7 @@ protected:
                     items->GetItemText(item, text);
                     if (text.ToUtf8().empty() || text.ToUtf8()[0] == '-')
                         continue; // a separator: a text that begins with "-" draws as a line
-                    targets.push_back({ whereOf(control, item), w, k, item });
+                    targets.push_back({ whereOf(control, item), w, k, item, text.ToUtf8() });
                 }
             }
 
@@ -3535,15 +3551,17 @@ protected:
             TView* control = target.window < controls.size() && target.index < controls[target.window].size()
                 ? controls[target.window][target.index]
                 : nullptr;
-            if (control && !control->IsShownInWindow()) {
-                // An earlier click left the state changed out of sight: built anew.
+            if (control && (!control->IsShownInWindow() || itemText(control, target.item) != target.text)) {
+                // An earlier click left the state changed out of sight, or
+                // changed the popup's items (another printer's canvases):
+                // built anew.
                 windows = state.setUp();
                 controls = collect(windows);
                 control = target.window < controls.size() && target.index < controls[target.window].size()
                     ? controls[target.window][target.index]
                     : nullptr;
             }
-            if (!control || whereOf(control, target.item) != target.where) {
+            if (!control || whereOf(control, target.item) != target.where || itemText(control, target.item) != target.text) {
                 ADD_FAILURE() << target.where << ": not found again after the state was built anew";
                 continue;
             }
@@ -3637,6 +3655,10 @@ protected:
                                       fApp->fPreviewWindow->Close();
                                       fApp->fPreviewWindow = nullptr;
                                   }
+                                  // The toolbar opens on the printer and canvas the
+                                  // state started with, whichever a click chose.
+                                  gPrinterType = fPrinter.type;
+                                  gCanvasSize = fPrinter.item;
                                   TPreviewImageWindow* window = OpenPreview();
                                   window->DoModeChange(mode, true);
                                   // The first image shown, in the modes that show one image.
