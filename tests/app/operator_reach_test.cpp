@@ -1,6 +1,6 @@
 // Every control and menu item within the operator's reach: a table of the
 // controls and items that start disabled (view resources and menus.json),
-// each with the test that clicks it in the state where its window enables it,
+// each with the row that clicks it in the state where its window enables it,
 // or the reason it stays dimmed; the menu bar's commands each enabled in some
 // state of the running application; and the clicks themselves, made through
 // the widgets, the window surfaces and the menus as the operator makes them.
@@ -8,6 +8,7 @@
 #include "prevwin/KeyPageFixtures.h"
 #include "prevwin/PreviewWindowFixture.h"
 #include "chromakey/JunkMasks.h"
+#include "chromakey/ChromaKeyView.h"
 #include "chromakey/KeyingTestSupport.h"
 #include "dropview/DropPageFixture.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
@@ -42,6 +43,10 @@
 #include "preview/CIFilterColorAdjustViews.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "Shared Stuff/School Photography/TStudentBarcodeWindow.h"
+#include "net/brennixXmlParser.h"
+#include "preview/CustomerStart.h"
+#include "foundation/CurrentInputHandler.h"
 #include "print/JobTestSupport.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
@@ -78,6 +83,7 @@
 #include "framework/Window.h"
 
 #include "support/FileDialogResponder.h"
+#include "support/LocalHttpServer.h"
 #include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
@@ -89,6 +95,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -114,7 +121,6 @@ namespace {
 // A control or item that starts disabled, and what answers for it:
 // - "driven": a row of the driven table below sets up the state where it
 //   acts, clicks it and checks what changed;
-// - "clicked by Suite.Test": that test clicks it in the state where it acts;
 // - "stays dimmed until [key]": its feature comes with that issue;
 // - "display": a read-out or picture the operator reads and never operates
 //   (a click on it goes to the view around it); "title": a popup's title;
@@ -148,7 +154,7 @@ const Row kRows[] = {
     { "view 2120 'comp'", "display" },
     { "view 2120 'fgim'", "display" },
     { "view 2120 'bgim'", "display" },
-    { "view 2122 'comp'", "clicked by ZoomedWindowTest.OKHandsTheEditedKeyToTheNodeCancelLeavesItAlone" },
+    { "view 2122 'comp'", "driven" },
     { "view 2122 'fgim'", "display" },
     { "view 2122 'bgim'", "display" },
     { "view 2125 'red '", "display" },
@@ -194,8 +200,8 @@ const Row kRows[] = {
     // its strip edits no graphic, so Apply has nothing to apply.
     { "view 2134 'appl'", "hidden: the strip applies a template on a double click" },
     // Enabled by their windows.
-    { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
-    { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
+    { "view 1241 'rmve'", "driven" },
+    { "view 1241 'ok  '", "driven" },
     { "view 1717 'recb'", "driven" },
     { "view 1717 'recf'", "driven" },
     { "view 1717 'load'", "driven" },
@@ -212,29 +218,21 @@ const Row kRows[] = {
     { "menu 2011 item 24", "driven" },
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
-    { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
+    { "menu 2021 item 5", "driven" },
     { "menu 1714 item 4", "driven" },
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
 const char* const kNotExaminedYet[] = {
-    // The sweep's findings ("preview mode *": in any mode where they show; the
-    // toolbar's items follow the canvases and packages set up).
-    // Seen only after earlier tests changed the printers' canvases: canvas
-    // items 18-21 dimmed though their texts are no separator lines.
-    "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
-    "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
-    "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
-    "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode *: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode *: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode *: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
+    // Seen only when mode 6 is swept after modes 1-5 in one run, never in a
+    // run of mode 6 alone: the preview window itself is hidden as the state
+    // is built anew (not these controls), so they cannot be clicked.
+    "preview mode 6: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
 };
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
@@ -296,37 +294,15 @@ void CollectDisabledViews(const QJsonObject& view, const std::string& resource, 
         CollectDisabledViews(sub.toObject(), resource, out);
 }
 
-// Every "Suite.Test" named by TEST_F or TEST in the test sources.
-std::set<std::string> TestsInSources()
-{
-    std::set<std::string> names;
-    const std::regex test(R"(TEST(?:_F|_P)?\(\s*(\w+)\s*,\s*(\w+)\s*\))");
-    for (const auto& entry : fs::recursive_directory_iterator(SourcePath("tests"))) {
-        if (entry.path().extension() != ".cpp")
-            continue;
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), test); it != std::sregex_iterator(); ++it)
-            names.insert((*it)[1].str() + "." + (*it)[2].str());
-    }
-    return names;
-}
-
 // Whether a row of the driven table below reaches `where` and clicks it.
 bool IsDrivenRow(const std::string& where);
 
-// An answer that stands: a row that drives it, a test that exists, an issue
-// key, or a reason.
-void CheckAnswer(const Row& row, const std::set<std::string>& tests)
+// An answer that stands: a row that drives it, an issue key, or a reason.
+void CheckAnswer(const Row& row)
 {
     const std::string answer = row.answer;
     if (answer == "driven") {
         EXPECT_TRUE(IsDrivenRow(row.where)) << row.where << ": no row drives it";
-        return;
-    }
-    const std::string clicked = "clicked by ";
-    if (answer.rfind(clicked, 0) == 0) {
-        EXPECT_TRUE(tests.count(answer.substr(clicked.size()))) << row.where << ": no test " << answer;
         return;
     }
     static const std::regex until(R"(stays dimmed until \[\w+\])");
@@ -356,12 +332,11 @@ TEST(OperatorReach, EveryControlAndItemThatStartsDisabledHasARow)
     }
     ASSERT_FALSE(disabled.empty());
 
-    const std::set<std::string> tests = TestsInSources();
     std::set<std::string> rowed;
     for (const Row& row : kRows) {
         EXPECT_TRUE(rowed.insert(row.where).second) << "two rows for " << row.where;
         EXPECT_TRUE(disabled.count(row.where)) << row.where << " does not start disabled: its row goes";
-        CheckAnswer(row, tests);
+        CheckAnswer(row);
     }
     for (const std::string& where : disabled)
         EXPECT_TRUE(rowed.count(where)) << where << " starts disabled and has no row";
@@ -1283,11 +1258,10 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     for (short id : { 10, 13, 16 })
         EXPECT_TRUE(installed.count(id)) << "menu " << id << " is never in the bar";
 
-    const std::set<std::string> tests = TestsInSources();
     std::set<std::string> otherStates;
     for (const Row& row : kCommandsOfOtherStates) {
         otherStates.insert(row.where);
-        CheckAnswer(row, tests);
+        CheckAnswer(row);
     }
     for (const auto& [command, item] : seen) {
         const std::string where = "command " + std::to_string(command);
@@ -2638,6 +2612,290 @@ public:
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
     // arrow key) for Save, cleared first for Undo.
+    // Mode 3 on a page of one picture node whose canvas fills its pages in
+    // the order of the images, the page opened empty: the page commands of
+    // the window's bar. Default Images fills it with the first image (again
+    // after Reset emptied it), Next Page then shows the second, Previous
+    // Page the first again.
+    static void PageCommand(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        canvas.templateInfo.repeatFiles = 0;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore() { SetCurrentCanvas(canvas); }
+        } restore { getCurrentCanvas() };
+        // Not a production station, which steps the node to the next image
+        // nobody has processed as the window opens.
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        ASSERT_NE(node, nullptr);
+        window->Select();
+        window->UpdateWindow();
+        t.fApp->RunPostedCommands(); // what the window posts as it opens
+        // The file of the image the node shows (the list may be read again).
+        auto shown = [node] {
+            TImageFileObject* image = node->GetImage();
+            return image && image->GetFile() ? Utf8(CStr255_AC(image->GetFile()->GetFileSpec().name)) : std::string();
+        };
+        ASSERT_EQ(shown(), "");
+        auto* commands = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("rset")));
+        ASSERT_NE(commands, nullptr);
+        std::string why;
+        auto choose = [&](short command) {
+            const bool chosen = vorltest::ChoosePopupItem(commands, command, &why);
+            t.fApp->RunPostedCommands();
+            return chosen;
+        };
+        ASSERT_TRUE(choose(4)) << why;
+        ASSERT_EQ(shown(), "A.JPG") << "the first page";
+        if (item == 4) {
+            t.fAlerts.QueueAnswer(1); // the page is emptied
+            ASSERT_TRUE(choose(3)) << why;
+            ASSERT_EQ(shown(), "") << "Reset empties the page";
+            ASSERT_TRUE(choose(4)) << why;
+            EXPECT_EQ(shown(), "A.JPG");
+            return;
+        }
+        ASSERT_TRUE(choose(6)) << why;
+        ASSERT_EQ(shown(), "B.JPG") << "the next page";
+        if (item == 5) {
+            ASSERT_TRUE(choose(5)) << why;
+            EXPECT_EQ(shown(), "A.JPG") << "the previous page";
+        }
+    }
+
+    // Mode 3 on a page whose one picture node keys a green screen: the
+    // operator's click on the node shows the box tools; with their keying
+    // panel, Zoomed Key opens the zoomed key window. A click on its
+    // composite ('comp') at the green backing changes the key, and OK
+    // hands it to the node.
+    static void ZoomedKeyComposite(OperatorReachRow& t, long)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        // The backdrop the node keys its picture over: a blue graphic
+        // beneath it.
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        struct RestoreGraphics {
+            FSSpec saved;
+            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
+        } restoreGraphics { savedGraphics };
+        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-backdrops"));
+        const std::string backdrops = filetest::MakeFolders(graphics + "/BACKDROPS");
+        QImage blue(90, 90, QImage::Format_ARGB32);
+        blue.fill(qRgba(0, 0, 255, 255));
+        ASSERT_TRUE(blue.save(QString::fromStdString(backdrops + "/Blue.png"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        TFileOverlayObject* backing = TFileOverlayObject::New(droptest::InchBox(0, 0, 3, 3));
+        backing->fGraphicFile = filetest::ItemSpec(backdrops, "Blue.png");
+        backing->fCategory = TemplatePascalStr<32>("BACKDROPS");
+        TImageObject* keyed = droptest::Image(0.5, 0.5, 2, 2);
+        keyed->fDoComposite = true;
+        droptest::WriteTemplate(folders.templates + "/Card", { backing, keyed }, 3, 3);
+        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+        struct Restore {
+            tNewCanvasSizesVersion14* canvas;
+            ~Restore() { SetCurrentCanvas(canvas); }
+        } restore { getCurrentCanvas() };
+        TImageFileObject* image
+            = previewtest::AddToSitting(t.fHandler, t.fSitting, "A.JPG", prevwintest::GreenScreenWithRedSquare());
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        SetCurrentCanvas(&canvas);
+        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(image, false);
+        window->Select();
+        window->UpdateWindow();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+        ASSERT_NE(tools, nullptr);
+        t.fExtras.push_back(tools);
+        ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(tools->FindSubView(kToolPanelPopupID)), 7, &why))
+            << why;
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("zmzm")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* zoomed = FindWindowWithIdentifier(MakeOSType("ckzm"));
+        ASSERT_NE(zoomed, nullptr) << "the zoomed key window" << testing::PrintToString(t.Messages());
+        t.fExtras.push_back(zoomed);
+        auto* keying = dynamic_cast<TChromaKeyView*>(zoomed->FindSubView(MakeOSType("tool")));
+        ASSERT_NE(keying, nullptr);
+        ASSERT_NE(keying->GetForeground(), nullptr);
+        const fixcoef before = *keying->GetKeyManager()->GetParameters();
+
+        // The backing near the picture's corner, in the composite's own
+        // coordinates.
+        TView* comp = zoomed->FindSubView(MakeOSType("comp"));
+        ASSERT_NE(comp, nullptr);
+        Rect bounds {};
+        GetPortBounds(keying->GetForeground(), &bounds);
+        CLongPoint_AC where((bounds.right - bounds.left) / 10, (bounds.bottom - bounds.top) / 10);
+        comp->LocalToWindow(where);
+        vorltest::ClickInWindow(zoomed, where);
+        t.fApp->RunPostedCommands();
+        const fixcoef edited = *keying->GetKeyManager()->GetParameters();
+        ASSERT_NE(std::memcmp(&edited, &before, sizeof edited), 0) << "the click keys the backing";
+
+        t.fAlerts.QueueAnswer(1); // no default key
+        ASSERT_TRUE(vorltest::ClickControl(zoomed->FindSubView(MakeOSType("oka1")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("ckzm")), nullptr);
+        ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+        EXPECT_EQ(std::memcmp(node->GetChromaKeyMgr()->GetParameters(), &edited, sizeof edited), 0)
+            << "the node keys with the key edited";
+    }
+
+    // A started school sitting that collects several tickets for one
+    // customer: the order-entry window's new customer poses the ticket
+    // window. Two tickets are typed and added; with 'rmve' the second is
+    // selected and removed again. OK asks the group-code service (a local
+    // server here) for the code that becomes the customer.
+    static void TicketWindowButton(OperatorReachRow& t, long what)
+    {
+        const bool remove = what == long(MakeOSType("rmve"));
+        vorltest::LocalHttpServer server;
+        server.Answer("/main/create",
+                      vorltest::HttpAnswer { 200, { { "Content-Type", "text/xml" } },
+                                             QByteArray("<response><groupcodes><code>AB12CD</code></groupcodes></response>"),
+                                             0, false });
+        const char savedV3 = doV3;
+        const bool savedPolling = getCheckForNewFiles();
+        struct Restore {
+            char v3;
+            bool polling;
+            StationHandler& handler;
+            ~Restore()
+            {
+                doV3 = v3;
+                setCheckForNewFiles(polling);
+                handler.SetStartSitting(false);
+                gNewCustomerOrderMultipleScanMode = false;
+                myIDS.clear();
+            }
+        } restore { savedV3, savedPolling, t.fHandler };
+        doV3 = 0;
+        getMyAdvanced2Prefs()->ipAddress = CStr255_AC::FromUtf8(server.BaseURL().mid(7).toStdString());
+        getMyAdvanced2Prefs()->newCustomerOrderMultipleScanMode = 1;
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1;
+        filetest::Touch(t.fSitting + "/S12.info");
+        t.fHandler.SetCurrentStudent(CStr255_AC("S12"));
+        t.Add("S12_1.jpg", { 200, 0, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "S12_1.jpg"));
+        t.fHandler.SetStartSitting(true);
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        auto* entry = dynamic_cast<T_NUP_POSViewWindow*>(NewTemplateWindow(2206, nullptr));
+        ASSERT_NE(entry, nullptr);
+        t.fExtras.push_back(entry);
+        entry->Open();
+        entry->Select();
+
+        int poses = 0;
+        std::vector<QString> afterRemove;
+        std::vector<std::string> failures;
+        SetModalResponder([&](TWindow* dialog) {
+            if (dialog->GetIdentifier() != MakeOSType("tick") || poses++ > 0)
+                return MakeOSType("canc"); // the package quantities asked next
+            auto click = [&](IDType id) {
+                std::string why;
+                if (!vorltest::ClickControl(dialog->FindSubView(id), &why))
+                    failures.push_back(OSTypeToText(OSType(id)) + ": " + why);
+            };
+            auto* field = dynamic_cast<TNativeControl*>(dialog->FindSubView(MakeOSType("barc")));
+            auto* edit = field ? qobject_cast<QLineEdit*>(field->GetWidget()) : nullptr;
+            if (!edit) {
+                failures.push_back("no ticket field");
+                return MakeOSType("canc");
+            }
+            for (const char* ticket : { "101", "999" }) {
+                edit->selectAll();
+                edit->insert(QString::fromLatin1(ticket));
+                click(MakeOSType("addt"));
+            }
+            if (remove) {
+                auto* list = dynamic_cast<TGridView*>(dialog->FindSubView(MakeOSType("list")));
+                if (!list) {
+                    failures.push_back("no ticket list");
+                    return MakeOSType("canc");
+                }
+                const CLongRect_AC cell = list->GetCellRect(GridCell { 2, 1 });
+                CLongPoint_AC where((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+                list->LocalToWindow(where);
+                vorltest::ClickInWindow(dialog, where);
+                click(MakeOSType("rmve"));
+                afterRemove = myIDS;
+            }
+            click(MakeOSType("ok  "));
+            return MakeOSType("canc"); // the answer unless the click ended the dialog
+        });
+        std::string why;
+        const bool clicked = vorltest::ClickControl(entry->FindSubView(MakeOSType("newc")), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        EXPECT_EQ(failures, std::vector<std::string> {});
+        EXPECT_EQ(poses, 1);
+        std::vector<std::string> asked; // the customer's name is also shown to the server ("/about")
+        for (const vorltest::HttpRecord& request : server.Requests())
+            if (request.path == "/main/create")
+                asked.push_back(request.target.toStdString());
+        if (remove) {
+            EXPECT_EQ(afterRemove, std::vector<QString> { "101" });
+            EXPECT_EQ(asked, std::vector<std::string> { "/main/create?ids=101," }) << "the removed ticket is not asked for";
+        } else {
+            EXPECT_EQ(asked, std::vector<std::string> { "/main/create?ids=101,999," });
+        }
+        EXPECT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), "AB12CD");
+    }
+
+    // Mode 5 on a chroma-key page: the toolbar's edit menu item 5 gives the
+    // preview window's place to the editor on the page's chroma-key
+    // template; the editor closed, the preview window is back.
+    static void ChromaKeyTemplateEditItem(OperatorReachRow& t, long item)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(FirstNodeOfPage(window, 5), nullptr);
+        window->Select();
+        window->UpdateWindow();
+        auto* edit = t.Toolbar() ? dynamic_cast<TPopup*>(t.Toolbar()->FindSubView(MakeOSType("pop6"))) : nullptr;
+        ASSERT_NE(edit, nullptr);
+        std::string why;
+        const bool chosen = vorltest::ChoosePopupItem(edit, short(item), &why);
+        std::vector<TDesignWindow*> editors;
+        for (TWindow* open : GetWindowList())
+            if (auto* design = dynamic_cast<TDesignWindow*>(open))
+                editors.push_back(design);
+        const bool previewShown = window->IsShown();
+        const std::string title = editors.empty() ? std::string() : editors[0]->GetTitle().ToUtf8();
+        for (TDesignWindow* design : editors) {
+            design->GetLayoutView()->SetChanged(false);
+            design->Close();
+        }
+        ASSERT_TRUE(chosen) << why;
+        ASSERT_EQ(editors.size(), 1u) << testing::PrintToString(t.Messages());
+        EXPECT_EQ(title, "CK Template Definition: Card [100%]");
+        EXPECT_FALSE(previewShown) << "the editor in the preview window's place";
+        EXPECT_TRUE(window->IsShown());
+    }
+
     static void LayoutCommand(OperatorReachRow& t, long command)
     {
         prevwintest::TemplateFoldersScope folders;
@@ -2830,6 +3088,13 @@ const DrivenRow kDrivenRows[] = {
     { "command 1112", &OperatorReachRow::LayoutCommand, cDuplicateObject },
     { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
     { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
+    { "menu 2021 item 5", &OperatorReachRow::ChromaKeyTemplateEditItem, 5 },
+    { "view 2122 'comp'", &OperatorReachRow::ZoomedKeyComposite, 0 },
+    { "preview mode *: 'rset' item 4", &OperatorReachRow::PageCommand, 4 },
+    { "preview mode *: 'rset' item 5", &OperatorReachRow::PageCommand, 5 },
+    { "preview mode *: 'rset' item 6", &OperatorReachRow::PageCommand, 6 },
+    { "view 1241 'rmve'", &OperatorReachRow::TicketWindowButton, long(MakeOSType("rmve")) },
+    { "view 1241 'ok  '", &OperatorReachRow::TicketWindowButton, long(MakeOSType("ok  ")) },
 };
 
 bool IsDrivenRow(const std::string& where)
@@ -3037,6 +3302,11 @@ const Declared kRunTime[] = {
     { "preview mode 2, toolbar: 'mode' item 2", "no effect here: the mode the window is in already" },
     { "preview mode 4, toolbar: 'mode' item 4", "no effect here: the mode the window is in already" },
     { "preview mode 5: 'addg'", "no effect here: the page holds no overlay graphic to change" },
+    // The page commands of mode 3 act on a canvas that fills its pages in the
+    // order of the images; rows drive them there.
+    { "preview mode *: 'rset' item 4", "driven" },
+    { "preview mode *: 'rset' item 5", "driven" },
+    { "preview mode *: 'rset' item 6", "driven" },
     { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
@@ -3049,6 +3319,7 @@ protected:
     void SetUp() override
     {
         OperatorReachPreview::SetUp();
+        fPrinter = { gPrinterType, gCanvasSize, getCurrentCanvas(), getCurrentCanvasNumber() };
         fQuits = new QuitCatcher;
         fApp->AddBehavior(fQuits);
         SetModalResponder([this](TWindow* posed) {
@@ -3060,7 +3331,19 @@ protected:
     {
         delete fQuits;
         OperatorReachPreview::TearDown();
+        // The toolbar's printer and canvas popups chose others.
+        gPrinterType = fPrinter.type;
+        gCanvasSize = fPrinter.item;
+        SetCurrentCanvas(fPrinter.canvas);
+        setCurrentCanvasNumber(fPrinter.number);
     }
+
+    // The printer and canvas the state starts with.
+    struct {
+        short type, item;
+        tNewCanvasSizesVersion14* canvas;
+        short number;
+    } fPrinter {};
 
     // Sees the menu commands that reach the application; Quit goes no
     // further.
@@ -3226,6 +3509,15 @@ protected:
             std::string where;
             std::size_t window, index; // the index-th operated control of the window
             short item;
+            std::string text; // the item's text
+        };
+        auto itemText = [](TView* control, short item) {
+            TPopup* popup = dynamic_cast<TPopup*>(control);
+            TPopup* items = popup ? popup : PoppedUpBy(control);
+            CStr255_AC text;
+            if (items && item)
+                items->GetItemText(item, text);
+            return text.ToUtf8();
         };
         std::vector<Target> targets;
         auto collect = [&](const std::vector<TWindow*>& in) {
@@ -3252,7 +3544,7 @@ protected:
                     items->GetItemText(item, text);
                     if (text.ToUtf8().empty() || text.ToUtf8()[0] == '-')
                         continue; // a separator: a text that begins with "-" draws as a line
-                    targets.push_back({ whereOf(control, item), w, k, item });
+                    targets.push_back({ whereOf(control, item), w, k, item, text.ToUtf8() });
                 }
             }
 
@@ -3260,15 +3552,24 @@ protected:
             TView* control = target.window < controls.size() && target.index < controls[target.window].size()
                 ? controls[target.window][target.index]
                 : nullptr;
-            if (control && !control->IsShownInWindow()) {
-                // An earlier click left the state changed out of sight: built anew.
+            auto outOfSight = [&itemText, &target](TView* c) {
+                return !c->IsShownInWindow() || !c->GetWindow() || !c->GetWindow()->IsShown()
+                    || itemText(c, target.item) != target.text;
+            };
+            if (control && outOfSight(control)) {
+                // An earlier click left the state changed out of sight (a
+                // control or its whole window hidden since), or changed the
+                // popup's items (another printer's canvases): built anew,
+                // the toolbar on the printer and canvas the state started with.
+                gPrinterType = fPrinter.type;
+                gCanvasSize = fPrinter.item;
                 windows = state.setUp();
                 controls = collect(windows);
                 control = target.window < controls.size() && target.index < controls[target.window].size()
                     ? controls[target.window][target.index]
                     : nullptr;
             }
-            if (!control || whereOf(control, target.item) != target.where) {
+            if (!control || whereOf(control, target.item) != target.where || itemText(control, target.item) != target.text) {
                 ADD_FAILURE() << target.where << ": not found again after the state was built anew";
                 continue;
             }
@@ -3608,6 +3909,10 @@ TEST(OperatorReach, EveryPopupTheCodeAsksForIsInItsViewsResource)
                 findings.push_back(resource + " '" + id + "' pops up '" + popup + "', which its window lacks");
         }
     }
+    // The ones not examined yet may come and go with the state the earlier
+    // tests left.
+    std::set<std::string> open(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
+    const std::regex mode(R"(^preview mode \d)");
     for (const std::string& finding : findings)
-        ADD_FAILURE() << finding;
+        EXPECT_TRUE(open.count(finding) || open.count(std::regex_replace(finding, mode, "preview mode *"))) << finding;
 }
