@@ -38,6 +38,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -90,12 +91,6 @@ std::shared_ptr<WebPrintHandOff> CurrentHandOff()
         if (QCoreApplication* app = QCoreApplication::instance())
             handOff->receiver = new HandOffReceiver(handOff, app);
     return handOff;
-}
-
-std::function<short(TGeneralPrintHandler&)>& JobPrinter()
-{
-    static std::function<short(TGeneralPrintHandler&)> printer;
-    return printer;
 }
 
 QString Text(const PlistValue& value)
@@ -613,7 +608,7 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
         std::memcpy(buffer.data(), archive.constData(), static_cast<std::size_t>(archive.size()));
         handler->SetCurrentDictionaryBuffer(buffer.data(), buffer.size());
         setLastDownLoadedFilePath(downloadedPath.isEmpty() ? QString() : downloadedPath);
-        result = JobPrinter() ? JobPrinter()(request) : request.PrintPackageSpecial();
+        result = request.PrintPackageSpecial();
     }
     handler->ResetCurrentDictionaryBuffer();
     CleanUpAfterPrint(downloadedPath);
@@ -630,11 +625,6 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
 void ImageDownloadController::errorNotification(const PlistValue& job)
 {
     mySendNotificationToWebServerAppWithDictionary(job);
-}
-
-void SetWebPrintJobPrinter(std::function<short(TGeneralPrintHandler&)> printer)
-{
-    JobPrinter() = std::move(printer);
 }
 
 void CloseWebPrintJobHandOff()

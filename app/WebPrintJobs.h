@@ -25,10 +25,8 @@
 #include <QString>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 
-class TGeneralPrintHandler;
 struct WebPrintHandOff;
 
 // Settings (user defaults), with their defaults.
@@ -85,10 +83,6 @@ public:
     // Sends `job` back as the reply.
     static void errorNotification(const PlistValue& job);
 };
-
-// Runs the print request the print step made (main thread); null puts back
-// PrintPackageSpecial. For tests.
-void SetWebPrintJobPrinter(std::function<short(TGeneralPrintHandler&)> printer);
 
 // At quit (main thread): a download still running hands its job to nothing,
 // and a job handed over but not yet printed is dropped. The next download

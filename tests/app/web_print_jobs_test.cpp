@@ -1,7 +1,8 @@
 // Print jobs of the print web server, posted by a test peer on the session
 // bus: the image downloaded from a local web server into the day's folder,
-// the package printed, the replies, the faults refused, one download at a
-// time, flash-card packages and the print-code list.
+// the package printed into the spooler's jobs folder, the replies, the faults
+// refused, one download at a time, flash-card packages and the print-code
+// list.
 
 #include "app/LayerConnections.h"
 #include "app/Quitting.h"
@@ -17,11 +18,12 @@
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PackageEntries.h"
 #include "preview/TPreviewImageWindow.h"
-#include "print/TGeneralPrintHandler.h"
 #include "print/jobs/JobWriterState.h"
+#include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TAllFilesHandler.h"
+#include "sittings/TVORLFileHandler.h"
 
 #include "print/JobTestSupport.h"
 #include "support/CompanionPeer.h"
@@ -43,9 +45,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,14 +76,28 @@ QByteArray Jpeg(int width, int height)
     return bytes;
 }
 
-// What the print request carried when it ran.
-struct PrintSeen {
-    short kind { -1 }, package { 0 }, quantity { 0 }, imageNumber { 0 };
-    bool quantityAsked { false };
-    std::string groupCode;
-    QString lastDownloaded;
-    bool fileThere { false };
-    QByteArray dictionaryBuffer;
+QByteArray FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return QByteArray::fromStdString(bytes);
+}
+
+// A job the print wrote into the spooler's jobs folder, with the bytes of
+// the image copy its first place names.
+struct PrintedJob {
+    vorltest::JobFileContents job;
+    QByteArray file;
+    QByteArray picture;
+
+    // The input handler's dictionary buffer as the job carries it: after
+    // the path, the print-to-file record and the customer buffer of its tail.
+    QByteArray DictionaryBuffer() const
+    {
+        const std::size_t at
+            = job.tailOffset + kPathBufferSize + job.tailSpecialPrintToFile.size() + job.customerBuffer.size();
+        return file.mid(qsizetype(at), qsizetype(kDictionaryBufferSize));
+    }
 };
 
 class WebPrintJobs : public ::testing::Test {
@@ -106,33 +124,25 @@ protected:
         ASSERT_EQ(DirIDOfPath(GetApplicationFolderPath(), &vRefNum, &dirID), noErr);
         appvRefNum = vRefNum;
         appDirID = dirID;
-        const std::string templates = vorltest::TestRoot() + "/TEMPLATES FOLDER";
+        const std::string templates = TemplatesFolder();
         std::filesystem::create_directories(templates);
-        std::ofstream(templates + "/Here").put('x');
+        jobtest::WriteSheetTemplate(templates + "/Here", 1);
         ASSERT_EQ(DirIDOfPath(templates, &vRefNum, &dirID), noErr);
         gTemplateFSSpec = FSSpec { vRefNum, dirID, { 0 } };
         tNewCanvasSizesVersion14* table = getThePrinterCanvas(kSonyUPDR150PrinterType);
-        initializeCanvasStruct(&table[0]);
-        table[0].useCanvas = 1;
-        table[0].templateInfo.templateFile.name[0] = 4;
-        std::memcpy(table[0].templateInfo.templateFile.name + 1, "Here", 4);
+        fSavedCanvases.assign(table, table + 2);
+        for (int i = 0; i < 2; ++i) {
+            initializeCanvasStruct(&table[i]);
+            table[i].useCanvas = 1;
+            table[i].templateInfo.dpi = 300;
+            table[i].templateInfo.templateMode1 = 1;
+        }
+        CopyCanvasString(table[0].name, CStr255_AC("5x7"));
+        jobtest::LinkTemplate(table[0], "Here");
+        // The spooler's folders, where every print of a job is written.
+        spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
 
         ConnectMessaging();
-        SetWebPrintJobPrinter([this](TGeneralPrintHandler& request) {
-            PrintSeen seen;
-            seen.kind = request.WhatIsBeingPrinted();
-            seen.package = request.GetPackageToPrint();
-            seen.quantity = request.getMyPackageQty();
-            seen.imageNumber = request.GetImageNumberToPrint2();
-            seen.quantityAsked = request.IsQuantityAsked();
-            seen.groupCode = handler.GetGroupCode().ToUtf8();
-            seen.lastDownloaded = myLastDownloadedFilePath;
-            seen.fileThere = !myLastDownloadedFilePath.isEmpty() && QFileInfo::exists(myLastDownloadedFilePath);
-            seen.dictionaryBuffer = QByteArray(int(kWebPrintJobBufferBytes), '\0');
-            handler.GetCurrentDictionaryBuffer(seen.dictionaryBuffer.data(), kWebPrintJobBufferBytes);
-            printed.push_back(seen);
-            return printResult;
-        });
         VorlNSNotificationCenter* listening = gVorlNotificationCenter;
         if (!listening) {
             center = std::make_unique<VorlNSNotificationCenter>();
@@ -147,7 +157,8 @@ protected:
         // No download outlives the test.
         PumpUntil([] { return !gRunningInThread; }, 30000);
         center.reset();
-        SetWebPrintJobPrinter(nullptr);
+        spooler.reset();
+        std::copy(fSavedCanvases.begin(), fSavedCanvases.end(), getThePrinterCanvas(kSonyUPDR150PrinterType));
         siblingMessageHooks() = fSavedHooks;
         setCurrentInputHandler(fSavedHandler);
         *getMyBarcodeAppPrefs() = fSavedPrefs;
@@ -156,14 +167,17 @@ protected:
         appDirID = fSavedApp.second;
     }
 
-    // A package of one item of the test's template, or of none.
-    short StorePackage(const std::string& name, const std::string& code, bool withItem = true, bool flashCard = false)
+    static std::string TemplatesFolder() { return vorltest::TestRoot() + "/TEMPLATES FOLDER"; }
+
+    // A package of one item of the test's template (canvas 1), or of none.
+    short StorePackage(const std::string& name, const std::string& code, bool withItem = true, bool flashCard = false,
+                       short canvas = 1)
     {
         tPrintPackage package {};
         package.packageName[0] = UInt8(name.size());
         std::memcpy(package.packageName + 1, name.data(), name.size());
         package.numOfItems = withItem ? 1 : 0;
-        package.items[0] = { kSonyUPDR150PrinterType, 1, 1, {} };
+        package.items[0] = { kSonyUPDR150PrinterType, canvas, 1, {} };
         package.copies = 1;
         package.flashCardAll = flashCard ? 1 : 0;
         package.pluCode[0] = UInt8(code.size());
@@ -220,9 +234,42 @@ protected:
         return PumpUntil([&] { return Replies(peer, mark).size() >= count && !gRunningInThread; }, 30000);
     }
 
+    // The jobs written since the last call, in the order written, read as
+    // the spooler reads them (`downloaded`: by the writer for a downloaded
+    // image); the jobs and their image copies are taken away.
+    std::vector<PrintedJob> TakePrinted(bool downloaded = true) const
+    {
+        std::vector<std::string> names = jobtest::Names(spooler->jobs);
+        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return std::filesystem::last_write_time(spooler->jobs + "/" + a)
+                < std::filesystem::last_write_time(spooler->jobs + "/" + b);
+        });
+        vorltest::JobExpectation expect { kSonyUPDR150PrinterType, true, false };
+        expect.specialOneUp = downloaded;
+        std::vector<PrintedJob> read;
+        for (const std::string& name : names) {
+            PrintedJob printed { vorltest::ReadJobFile(spooler->jobs + "/" + name, expect),
+                                 FileBytes(spooler->jobs + "/" + name), {} };
+            EXPECT_TRUE(printed.job.ok) << name << ": " << printed.job.error;
+            if (!printed.job.imagePlaces.empty())
+                printed.picture = FileBytes(spooler->images + "/" + printed.job.imagePlaces[0].fileName);
+            read.push_back(std::move(printed));
+        }
+        for (const std::string& folder : { spooler->jobs, spooler->images })
+            for (const std::string& name : jobtest::Names(folder, true, true))
+                std::filesystem::remove(folder + "/" + name);
+        return read;
+    }
+    static std::vector<int> Quantities(const std::vector<PrintedJob>& jobs)
+    {
+        std::vector<int> quantities;
+        for (const PrintedJob& printed : jobs)
+            quantities.push_back(printed.job.printQuantity);
+        return quantities;
+    }
+
     TAllFilesHandler handler;
-    std::vector<PrintSeen> printed;
-    short printResult { 0 }; // what the print answers
+    std::unique_ptr<jobtest::SpoolerFoldersScope> spooler;
     std::unique_ptr<VorlNSNotificationCenter> center;
 
 private:
@@ -231,44 +278,59 @@ private:
     tBarcodeAppPrefs fSavedPrefs {};
     FSSpec fSavedTemplates {};
     std::pair<short, long> fSavedApp;
+    std::vector<tNewCanvasSizesVersion14> fSavedCanvases;
     int fJobs { 0 };
 };
 
 } // namespace
 
+// The job is printed for real: the package's item becomes a job in the
+// spooler's jobs folder, of the downloaded image, in the job's quantity,
+// with its group code and the job itself for the layouts.
 TEST_F(WebPrintJobs, JobIsDownloadedPrintedAsItsPackageAndAnswered)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
     ASSERT_TRUE(mullox.OwnsName());
     LocalHttpServer server;
-    server.Answer("/a%20b.jpg", { 200, { { "Content-Type", "image/jpeg" } }, Jpeg(30, 20), 0, false });
-    const short package = StorePackage("Portrait", "P5");
+    const QByteArray image = Jpeg(30, 20);
+    server.Answer("/a%20b.jpg", { 200, { { "Content-Type", "image/jpeg" } }, image, 0, false });
+    StorePackage("Portrait", "P5");
     const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", "2" },
                                   { "imageurl", PlistValue(server.BaseURL() + "/a b.jpg") },
                                   { "originalxmljob", Dict({ { "imagepath", "x/a b.jpg" }, { "imgcode", "G7" },
                                                              { "allimages", PlistValue::Array() } }) },
                                   { "allimages", PlistValue::Array() }, { "text", "Hi" } });
+    // The job's quantity is asked of no one, though the station asks for
+    // the quantity of the prints the operator makes.
+    tPrintingPrefs* printing = getMyPrintingPrefs();
+    const SInt16 savedDialog = printing->showQuantityDialog;
+    printing->showQuantityDialog = 1;
+    vorltest::ModalResponderScope modals(MakeOSType("canc"));
 
     const QString mark = Post(mullox, job);
-    ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
+    const bool answered = WaitForReplies(mullox, mark, 2);
+    printing->showQuantityDialog = savedDialog;
+    ASSERT_TRUE(answered) << ::testing::PrintToString(Statuses(mullox, mark));
     EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    EXPECT_TRUE(modals.Posed().empty());
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].path.toStdString(), "/a%20b.jpg");
-
-    ASSERT_EQ(printed.size(), 1u);
-    const PrintSeen& seen = printed[0];
-    EXPECT_EQ(seen.kind, cPrint_PackageDirect);
-    EXPECT_EQ(seen.package, package);
-    EXPECT_EQ(seen.quantity, 2);
-    EXPECT_TRUE(seen.quantityAsked);
-    EXPECT_EQ(seen.imageNumber, 1);
-    EXPECT_EQ(seen.groupCode, "G7");
     const std::string file = DayFolder() + "/a b.jpg";
-    EXPECT_EQ(seen.lastDownloaded.toStdString(), file);
-    EXPECT_TRUE(seen.fileThere);
     EXPECT_FALSE(std::filesystem::exists(file)) << "deleted after the print";
     EXPECT_TRUE(myLastDownloadedFilePath.isEmpty());
     EXPECT_EQ(getPredefinedString(11).ToUtf8(), "Hi");
+
+    const std::vector<PrintedJob> jobs = TakePrinted();
+    ASSERT_EQ(jobs.size(), 1u);
+    const vorltest::JobFileContents& read = jobs[0].job;
+    EXPECT_EQ(read.printerType, kSonyUPDR150PrinterType);
+    EXPECT_EQ(read.canvasName, "5x7");
+    EXPECT_EQ(read.packageName, "Portrait");
+    EXPECT_EQ(read.printQuantity, 2);
+    EXPECT_EQ(read.groupCode, "G7");
+    // The picture is the downloaded image, kept in the spooler.
+    ASSERT_EQ(read.imagePlaces.size(), 1u);
+    EXPECT_EQ(jobs[0].picture, image);
 
     // The layouts got the job without its image lists; the buffer is reset.
     PlistValue archived = Replies(mullox, mark)[1];
@@ -278,59 +340,13 @@ TEST_F(WebPrintJobs, JobIsDownloadedPrintedAsItsPackageAndAnswered)
     EXPECT_FALSE(archived.contains("allimages"));
     const QByteArray expected = ArchivedDataWithRootObject(ArchivedObjectFromPlistValue(archived, true));
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(seen.dictionaryBuffer.left(expected.size()), expected);
-    EXPECT_EQ(seen.dictionaryBuffer.mid(expected.size()).count('\0'), seen.dictionaryBuffer.size() - expected.size());
+    const QByteArray written = jobs[0].DictionaryBuffer();
+    ASSERT_EQ(written.size(), int(kWebPrintJobBufferBytes));
+    EXPECT_EQ(written.left(expected.size()), expected);
+    EXPECT_EQ(written.mid(expected.size()).count('\0'), written.size() - expected.size());
     QByteArray after(int(kWebPrintJobBufferBytes), 'x');
     handler.GetCurrentDictionaryBuffer(after.data(), kWebPrintJobBufferBytes);
     EXPECT_EQ(after.count('\0'), after.size());
-}
-
-// The print itself: the package's item becomes a job in the spooler's jobs
-// folder, of the downloaded image, with the job's group code.
-TEST_F(WebPrintJobs, JobPrintsItsPackageIntoTheSpoolerFolder)
-{
-    SetWebPrintJobPrinter(nullptr);
-    jobtest::SpoolerFoldersScope spooler;
-    jobtest::WriteSheetTemplate(vorltest::TestRoot() + "/TEMPLATES FOLDER/Here", 1);
-    tNewCanvasSizesVersion14& canvas = getThePrinterCanvas(kSonyUPDR150PrinterType)[0];
-    CopyCanvasString(canvas.name, CStr255_AC("5x7"));
-    canvas.templateInfo.dpi = 300;
-    canvas.templateInfo.templateMode1 = 1;
-
-    CompanionPeer mullox("Vorl-Mullox.app");
-    ASSERT_TRUE(mullox.OwnsName());
-    LocalHttpServer server;
-    const QByteArray image = Jpeg(30, 20);
-    server.Answer("/a%20b.jpg", { 200, { { "Content-Type", "image/jpeg" } }, image, 0, false });
-    StorePackage("Portrait", "P5");
-    const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", "2" },
-                                  { "imageurl", PlistValue(server.BaseURL() + "/a b.jpg") },
-                                  { "originalxmljob", Dict({ { "imagepath", "x/a b.jpg" }, { "imgcode", "G7" } }) } });
-
-    const QString mark = Post(mullox, job);
-    ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
-    EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/a b.jpg")) << "deleted after the print";
-
-    const std::vector<std::string> names = jobtest::Names(spooler.jobs);
-    ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
-    vorltest::JobExpectation expect { kSonyUPDR150PrinterType, true, false };
-    expect.specialOneUp = true;
-    const vorltest::JobFileContents read = vorltest::ReadJobFile(spooler.jobs + "/" + names[0], expect);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.printerType, kSonyUPDR150PrinterType);
-    EXPECT_EQ(read.canvasName, "5x7");
-    EXPECT_EQ(read.printQuantity, 2);
-    EXPECT_EQ(read.groupCode, "G7");
-    EXPECT_EQ(read.packageName, "Portrait");
-    ASSERT_EQ(read.imagePlaces.size(), 1u);
-    // The image the job names is the downloaded one, kept in the spooler.
-    const std::vector<std::string> kept = jobtest::Names(spooler.images);
-    ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(kept);
-    EXPECT_EQ(read.imagePlaces[0].fileName, kept[0]);
-    std::ifstream in(spooler.images + "/" + kept[0], std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(QByteArray::fromStdString(bytes), image);
 }
 
 // The application quits while a download runs: the finished download hands
@@ -351,16 +367,21 @@ TEST_F(WebPrintJobs, DownloadThatEndsAfterQuittingHandsItsJobToNothing)
     CloseWebPrintJobHandOff();
     ASSERT_TRUE(PumpUntil([] { return !gRunningInThread; }, 30000));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(TakePrinted().empty());
     EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received" }));
 
     // The next job is handed over again.
     const QString next = Post(mullox, job);
     ASSERT_TRUE(WaitForReplies(mullox, next, 2)) << ::testing::PrintToString(Statuses(mullox, next));
     EXPECT_EQ(Statuses(mullox, next), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    EXPECT_EQ(printed.size(), 1u);
+    EXPECT_EQ(TakePrinted().size(), 1u);
 }
 
+// A print that fails as it fails at the station: the spooler's folder is
+// gone (nothing can be written), or the template of the package's item
+// cannot be read (the item does not print). The job is answered with the
+// error, its file still goes, and it is not taken as printed: offered again
+// once the fault is mended, it prints.
 TEST_F(WebPrintJobs, PrintThatFailsIsAnsweredWithAnErrorAndTheFileStillGoes)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
@@ -368,21 +389,47 @@ TEST_F(WebPrintJobs, PrintThatFailsIsAnsweredWithAnErrorAndTheFileStillGoes)
     LocalHttpServer server;
     server.Answer("/f.jpg", { 200, { { "Content-Type", "image/jpeg" } }, Jpeg(30, 20), 0, false });
     StorePackage("Portrait", "PF");
-    const PlistValue job = Dict({ { "printcode", "PF" }, { "quantity", "1" },
-                                  { "imageurl", PlistValue(server.BaseURL() + "/f.jpg") },
-                                  { "originalxmljob", Dict({ { "imagepath", "f.jpg" } }) } });
-    // The request refused, and an item that did not print.
-    for (const short result : { short(-1), short(102) }) {
-        SCOPED_TRACE(result);
-        printResult = result;
-        printed.clear();
+    const std::string unreadable = TemplatesFolder() + "/Broken";
+    std::ofstream(unreadable).put('x');
+    StorePackage("Broken", "PB", true, false, 2);
+    jobtest::LinkTemplate(getThePrinterCanvas(kSonyUPDR150PrinterType)[1], "Broken");
+
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* package;
+        std::function<void()> fault, mend;
+    };
+    const Case cases[] = {
+        { "the spooler folder is gone", "PF", "Portrait", [&] { std::filesystem::remove_all(spooler->spooler); },
+          [&] {
+              spooler.reset();
+              spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+          } },
+        { "the item's template cannot be read", "PB", "Broken", [] {},
+          [&] { jobtest::WriteSheetTemplate(unreadable, 1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlistValue job = Dict({ { "printcode", c.code }, { "quantity", "1" },
+                                      { "imageurl", PlistValue(server.BaseURL() + "/f.jpg") },
+                                      { "originalxmljob", Dict({ { "imagepath", "f.jpg" } }) } });
+        c.fault();
         const QString mark = Post(mullox, job);
         ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
         EXPECT_EQ(Statuses(mullox, mark),
                   (std::vector<std::string> { "Job received", "Package could not be printed by Vorl-X" }));
-        ASSERT_EQ(printed.size(), 1u);
         EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/f.jpg"));
         EXPECT_TRUE(myLastDownloadedFilePath.isEmpty());
+        c.mend();
+        EXPECT_TRUE(TakePrinted().empty());
+
+        const QString again = Post(mullox, job);
+        ASSERT_TRUE(WaitForReplies(mullox, again, 2)) << ::testing::PrintToString(Statuses(mullox, again));
+        EXPECT_EQ(Statuses(mullox, again), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+        const std::vector<PrintedJob> jobs = TakePrinted();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].job.packageName, c.package);
     }
 }
 
@@ -444,7 +491,7 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
         if (!c.fileLeft.empty())
             EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/" + c.fileLeft)) << c.what;
     }
-    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(TakePrinted().empty());
     for (const vorltest::HttpRecord& request : server.Requests())
         EXPECT_NE(request.path.toStdString(), "/etc/passwd");
     // Nothing but the day folder's own files: no temporary left behind.
@@ -487,9 +534,12 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheJobsThatWaitAreEachPrintedAndAnswer
         EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
     }
     EXPECT_FALSE(gRunningInThread);
-    ASSERT_EQ(printed.size(), 3u);
-    for (std::size_t i = 0; i < printed.size(); ++i)
-        EXPECT_EQ(printed[i].quantity, short(i + 1));
+    const std::vector<PrintedJob> jobs = TakePrinted();
+    EXPECT_EQ(Quantities(jobs), (std::vector<int> { 1, 2, 3 }));
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].picture, Jpeg(30, 20));
+    EXPECT_EQ(jobs[1].picture, Jpeg(31, 20));
+    EXPECT_EQ(jobs[2].picture, Jpeg(32, 20));
     EXPECT_EQ(server.Requests().size(), 3u);
 
     // A server that never answers ends with the time-out, and the next job
@@ -516,7 +566,7 @@ TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
     StorePackage("Portrait", "P5");
     struct Case {
         PlistValue quantity;
-        short printed; // 0: refused
+        int printed; // 0: refused
     };
     const Case cases[] = {
         { PlistValue("70000"), 0 }, { PlistValue("65537"), 0 }, { PlistValue("-3"), 0 }, { PlistValue("two"), 0 },
@@ -527,7 +577,6 @@ TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
         const std::string shown = c.quantity.isString() ? c.quantity.toString().toStdString()
                                                         : std::to_string(c.quantity.toInteger());
         SCOPED_TRACE(shown);
-        printed.clear();
         const std::size_t requests = server.Requests().size();
         const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", c.quantity },
                                       { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
@@ -538,12 +587,11 @@ TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
             EXPECT_EQ(Statuses(mullox, mark),
                       (std::vector<std::string> { "Job received", "Quantity " + shown
                                                       + " refused by Vorl-X: a whole number from 1 to 200 is needed" }));
-            EXPECT_TRUE(printed.empty());
+            EXPECT_TRUE(TakePrinted().empty());
             EXPECT_EQ(server.Requests().size(), requests) << "nothing downloaded";
         } else {
             EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-            ASSERT_EQ(printed.size(), 1u);
-            EXPECT_EQ(printed[0].quantity, c.printed);
+            EXPECT_EQ(Quantities(TakePrinted()), std::vector<int> { c.printed });
         }
     }
 
@@ -583,20 +631,20 @@ TEST_F(WebPrintJobs, AJobOfferedAgainAfterItPrintedIsNotPrintedTwice)
     const QString other = Post(mullox, job("3"));
     ASSERT_TRUE(WaitForReplies(mullox, other, 2));
     EXPECT_EQ(Statuses(mullox, other), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[0].quantity, 2);
-    EXPECT_EQ(printed[1].quantity, 3);
+    EXPECT_EQ(Quantities(TakePrinted()), (std::vector<int> { 2, 3 }));
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
-    const short package = StorePackage("Flash", "F1", true, true);
+    StorePackage("Flash", "F1", true, true);
     const std::string folder = vorltest::TestRoot() + "/Card";
     std::filesystem::create_directories(folder);
-    const QByteArray jpeg = Jpeg(30, 20);
-    for (const char* name : { "IMG_0001.JPG", "clip.MOV.jpg", "keep.jpg" })
+    // Each picture its own, to tell which one the job holds.
+    const std::pair<const char*, QByteArray> pictures[]
+        = { { "IMG_0001.JPG", Jpeg(30, 20) }, { "clip.MOV.jpg", Jpeg(32, 20) }, { "keep.jpg", Jpeg(34, 20) } };
+    for (const auto& [name, jpeg] : pictures)
         vorltest::WriteFileBytes(folder + "/" + name, std::vector<unsigned char>(jpeg.begin(), jpeg.end()));
     PlistValue images = PlistValue::Array();
     images.append(PlistValue(QString::fromStdString(folder + "/IMG_0001.JPG")));
@@ -607,10 +655,12 @@ TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted
     const QString mark = Post(mullox, job);
     ASSERT_TRUE(WaitForReplies(mullox, mark, 2));
     EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].package, package);
-    EXPECT_EQ(printed[0].imageNumber, 2);
-    EXPECT_TRUE(printed[0].lastDownloaded.isEmpty());
+    // Printed as the sitting's images are (no downloaded image), from the
+    // last of the job's files on.
+    const std::vector<PrintedJob> jobs = TakePrinted(false);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].job.packageName, "Flash");
+    EXPECT_EQ(jobs[0].picture, pictures[1].second);
     EXPECT_TRUE(std::filesystem::exists(folder + "/keep.jpg"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/IMG_0001.JPG"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/clip.MOV.jpg"));
@@ -623,7 +673,7 @@ TEST_F(WebPrintJobs, LandscapeImagesPrintTheLandscapePackage)
     server.Answer("/wide.jpg", { 200, {}, Jpeg(3000, 2000), 0, false });
     server.Answer("/tall.jpg", { 200, {}, Jpeg(2000, 3000), 0, false });
     StorePackage("Portrait", "P5");
-    const short landscape = StorePackage("Landscape", "P5LS");
+    StorePackage("Landscape", "P5LS");
     getMyBarcodeAppPrefs()->appendLSSuffix = 1;
 
     const PlistValue wide = Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/wide.jpg") },
@@ -638,9 +688,10 @@ TEST_F(WebPrintJobs, LandscapeImagesPrintTheLandscapePackage)
                                                         Dict({ { "Orientation", PlistValue::Integer(6) } }) } }) } });
     const QString second = Post(mullox, tall);
     ASSERT_TRUE(WaitForReplies(mullox, second, 2));
-    ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[0].package, landscape);
-    EXPECT_EQ(printed[1].package, landscape);
+    const std::vector<PrintedJob> jobs = TakePrinted();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].job.packageName, "Landscape");
+    EXPECT_EQ(jobs[1].job.packageName, "Landscape");
 
     PlistValue unknown = wide;
     unknown.insert("printcode", PlistValue("Q9"));
