@@ -27,7 +27,9 @@ while IFS= read -r line; do
   entry="${line#*:}"
   out="$work/entry.txt"
   entry_output "$entry" >"$out"
-  command_path="$(grep -a -m1 -E '^Command: ' "$out" | sed -E 's/^Command: "([^"]+)".*/\1/')"
+  # The test binary: the command's first word that is one (ctest starts it
+  # through dbus-run-session --).
+  command_path="$(grep -a -m1 -E '^Command: ' "$out" | grep -o '"[^"]*"' | tr -d '"' | grep -m1 '/test_')"
   directory="$(grep -a -m1 -E '^Directory: ' "$out" | sed -E 's/^Directory: //')"
   [ -d "$directory" ] || directory="$(dirname "$command_path")"
   if [ -z "$command_path" ] || [ ! -x "$command_path" ]; then

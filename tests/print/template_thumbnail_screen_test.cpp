@@ -110,8 +110,10 @@ TEST(TemplateThumbnailOnScreen, SavedTemplateShowsInTheCanvasChooser)
     window->UpdateWindow();
     const QImage surface = window->GetSurfaceImage();
     ASSERT_FALSE(surface.isNull());
-    surface.save("/tmp/h160_canvas_chooser.png");
-    // The thumbnail's blue page and red band are on the surface.
+    // The thumbnail's blue page and red band are on the surface, at the
+    // size the toolbar's picture view shows the 80 x 80 thumbnail.
+    const CLongPoint_AC shown = picture->GetSize();
+    const double scale = double(shown.h) * double(shown.v) / (80.0 * 80.0);
     int blue = 0, red = 0;
     for (int y = 0; y < surface.height(); ++y)
         for (int x = 0; x < surface.width(); ++x) {
@@ -121,8 +123,8 @@ TEST(TemplateThumbnailOnScreen, SavedTemplateShowsInTheCanvasChooser)
             else if (qRed(c) > 220 && qGreen(c) < 30 && qBlue(c) < 30)
                 ++red;
         }
-    EXPECT_GT(blue, 64 * 40);
-    EXPECT_GT(red, 64 * 10);
+    EXPECT_GT(blue, 64 * 40 * scale);
+    EXPECT_GT(red, 64 * 10 * scale);
 
     window->Close();
     setTemplatePageDrawer(nullptr);
