@@ -189,7 +189,22 @@ short OperationModeOfTools(IDType id)
 
 bool ProgressShowing() { return gProgressIndicator && gProgressIndicator->IsVisible(); }
 
+constexpr char kNoKeyingBackgroundMessage[]
+    = "The page has no background behind the keyed picture: place a graphic beneath it to key it in the zoomed window.";
+
 } // namespace
+
+bool TDropPreviewImage::PrepareZoomedBackground()
+{
+    // The zoomed window keys the picture over what lies beneath the node;
+    // without anything there it has nothing to show the key against, and
+    // the tools stay as they are.
+    NewPrepareOverlayOffscreen2();
+    if (fOverlayOffscreen)
+        return true;
+    DisplayNormalMessage(kNoKeyingBackgroundMessage);
+    return false;
+}
 
 void TDropPreviewImage::GoToZoomChromaKeyMode()
 {
@@ -197,6 +212,8 @@ void TDropPreviewImage::GoToZoomChromaKeyMode()
         return;
     TDropView* page = Page();
     if (!page || page->GetCurrentTool() != kKeyingTool)
+        return;
+    if (!PrepareZoomedBackground())
         return;
     SetSelected(false);
     HideWindow(kDragAndDropToolWindowID);
@@ -209,6 +226,8 @@ void TDropPreviewImage::GoToZoomChromaKeyMode2()
         return;
     TDropView* page = Page();
     if (!page || page->GetCurrentTool() != kKeyingTool)
+        return;
+    if (!PrepareZoomedBackground())
         return;
     HideWindow(kDragAndDropToolWindowID);
     HideWindow(kAllToolsWindowID);
@@ -229,7 +248,6 @@ void TDropPreviewImage::OpenZoomedEditing(IDType toolWindow)
         if (handler && handler->GetCurrentFile(&current) == noErr)
             gProgressIndicator->SetText1(CStr255_AC(current.name));
     }
-    NewPrepareOverlayOffscreen2();
     GWorldPtr full = handler ? handler->GetFullSizeImage() : nullptr;
     if (gProgressIndicator)
         gProgressIndicator->Stop();

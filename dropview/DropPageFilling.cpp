@@ -239,6 +239,20 @@ void TDropView::LoadPreviousPage()
     LoadPage(fCurrentPage);
 }
 
+void TDropView::SetPageOfImage(long imageNumber)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    // The marked fill counts its pages among the marked images, which the
+    // place in the list does not tell.
+    if (!handler || !canvas || canvas->templateInfo.templateMode1 != 3 || handler->GetNumberOfMarkedImages() > 0)
+        return;
+    const long nodes = GetNumberNodes();
+    if (imageNumber < 1 || nodes < 1)
+        return;
+    fCurrentPage = short((imageNumber - 1) / nodes + 1);
+}
+
 // ---- Reset and clear ---------------------------------------------------------------------------
 
 void TDropView::ResetTemplate()

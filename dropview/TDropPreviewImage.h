@@ -433,6 +433,9 @@ private:
     // Closes 'cotu', reads the full-size image and opens the zoomed editing
     // window in the operation mode of the keying view of `toolWindow`.
     void OpenZoomedEditing(IDType toolWindow);
+    // Rebuilds the graphics beneath the node for the zoomed window; with none
+    // the operator is told why the window cannot open, and the answer is false.
+    bool PrepareZoomedBackground();
     // The print preview of the keyed page on a canvas of `templateName`
     // (turned to the first image's orientation when such a template exists).
     void PrintKeyedPreview(TDropView* shown, const CStr255_AC& templateName, short dpi);

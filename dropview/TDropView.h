@@ -107,6 +107,7 @@ public:
     // One page on or back; a beep past either end.
     void LoadNextPage() override;
     void LoadPreviousPage() override;
+    void SetPageOfImage(long imageNumber) override;
     // Empties every node after alert 1003 answered 1 and returns the page to
     // its first state; any other answer changes nothing.
     void ResetTemplate() override;

@@ -57,6 +57,11 @@ public:
     virtual void FillAsDefault() = 0;
     virtual void LoadPreviousPage() = 0;
     virtual void LoadNextPage() = 0;
+    // An image was put into the page by hand at `imageNumber` (its place in
+    // the image list): on a canvas that fills its pages with all images in
+    // order, the page now counts as the page that shows it, so that paging
+    // goes on from there.
+    virtual void SetPageOfImage(long imageNumber) = 0;
     // The images the nodes show (a new list, the caller's), and back again
     // after the page was rebuilt.
     virtual CLongintList_AC* GetCurrentImagesUsed() const = 0;

@@ -467,6 +467,9 @@ void TPreviewImageWindow::LoadNextImage()
         else
             NSLog("LoadNextImage: the page has no picture node");
     }
+    // Next Page goes on from the image shown, not from the page last filled.
+    if (DropPageForLayout* shown = GetDropPage(fMode))
+        shown->SetPageOfImage(i);
     if (auto* thumbnails = dynamic_cast<TThumbNailWindow*>(fThumbnailWindow))
         if (TN_UPThumbNailView* strip = thumbnails->GetStrip())
             strip->JumpTo(i);

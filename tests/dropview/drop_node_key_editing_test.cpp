@@ -343,6 +343,37 @@ TEST_F(KeyEditingTest, KeyingPanelBindsTheNodeAndZoomedEditingStartsInItsMode)
     EXPECT_EQ(zoomed->GetKeyManager()->GetOperationMode(), 2);
 }
 
+// A keyed node with nothing beneath it on the page: Zoomed Key has nothing
+// to key the picture over. The operator is told so once; the tools stay
+// up, the node stays selected, no window opens.
+TEST_F(KeyEditingTest, ZoomedKeyOverNothingTellsWhyAndKeepsTheTools)
+{
+    InKeyMode(3);
+    fFullScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fFull);
+    fImage = NewImageOf(fFull, "bare.jpg");
+    TDropPreviewImage* node = NewNode(CRect_AC(0, 0, 400, 300));
+    node->SetDoComposite(true);
+    node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+    node->LoadImage(fImage, false);
+    fPage->ShowToolWindow();
+    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+    ASSERT_NE(dropTools, nullptr);
+    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    ASSERT_NE(panels, nullptr);
+    node->SetSelected(true);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(panels, 7, &why)) << why;
+
+    ASSERT_TRUE(vorltest::ClickControl(dropTools->FindSubView(MakeOSType("zmzm")), &why)) << why;
+    fApp->RunPostedCommands();
+    EXPECT_EQ(FindWindowWithIdentifier(kZoomedEditingID), nullptr);
+    EXPECT_TRUE(dropTools->IsShown());
+    EXPECT_TRUE(node->IsSelected());
+    ASSERT_EQ(fAlerts.Messages().size(), 1u);
+    EXPECT_NE(fAlerts.Messages()[0].find("no background behind the keyed picture"), std::string::npos)
+        << fAlerts.Messages()[0];
+}
+
 TEST_F(KeyEditingTest, EnterOpensTheZoomedEditing)
 {
     InKeyMode(3);

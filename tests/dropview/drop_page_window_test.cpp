@@ -27,6 +27,7 @@
 #include <array>
 #include "system/SysBeep.h"
 #include "framework/Window.h"
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "base/CLongintList_AC.h"
 #include "editor/EditorEntry.h"
@@ -460,6 +461,49 @@ TEST_F(DropPageWindowTest, PagesOfCapturedColoursPageCommandsAndTheImagesInUseOv
     EXPECT_EQ(used->At(1), 5);
     EXPECT_EQ(commands->GetCurrentItem(), 1);
     shiftZoom->Close();
+}
+
+// A production station opens on a page of one picture node whose canvas
+// fills its pages with the images in order: the window steps the node to the
+// first image nobody has processed (B, after the processed A), and the
+// operator's Next Page in the bar's page commands goes on from there.
+TEST_F(DropPageWindowTest, AProductionStationPagesOnFromTheImageItOpenedOn)
+{
+    std::unique_ptr<TApplication> application;
+    if (!gApplication)
+        application = std::make_unique<TApplication>();
+    const std::string templates = filetest::Scratch("One Node Templates");
+    droptest::WriteTemplate(templates + "/Card", { TImageObject::New(InchBox(0.5, 0.5, 2, 2)) }, 3, 3);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Card");
+    fCanvas.templateInfo.templateMode1 = 3;
+    fCanvas.templateInfo.repeatFiles = 0;
+    for (const char* name : { "A.jpg", "B.jpg", "C.jpg" })
+        Add(name, SolidJPEG(60, 40, { 200, 0, 0 }));
+    TImageFileList* list = handler.GetFileList();
+    ASSERT_TRUE(updateProcessFile(1, list->GetImage(1)->GetPosixPath()));
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = 1;
+
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    window->Select();
+    window->UpdateWindow();
+    gApplication->RunPostedCommands(); // what the window posts as it opens
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+    ASSERT_NE(node, nullptr);
+    auto shown = [node] { return node->GetImage() ? node->GetImage()->GetFileName().ToUtf8() : std::string(); };
+    ASSERT_EQ(shown(), "B.jpg");
+
+    auto* commands = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("rset")));
+    ASSERT_NE(commands, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(commands, 6, &why)) << why;
+    EXPECT_EQ(shown(), "C.jpg") << "Next Page";
+    ASSERT_TRUE(vorltest::ChoosePopupItem(commands, 5, &why)) << why;
+    EXPECT_EQ(shown(), "B.jpg") << "Previous Page";
 }
 
 } // namespace
