@@ -210,10 +210,20 @@ bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::
     return true;
 }
 
-// Writes the bytes under `target`'s name, never replacing a file: a name
-// taken meanwhile makes the next free one. noErr once the file is in place
-// (`target` then names it).
-OSErr WriteNewFile(FSSpec& target, const void* data, long size)
+// The folder and name of a path.
+void SplitFolder(const std::string& path, std::string& folder, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Puts a new file under `target`'s name, never replacing one: `write` makes
+// the file at the path it is given and answers 0, or the errno of its
+// failure; a name taken meanwhile (EEXIST) makes the next free one. noErr
+// once the file is in place (`target` then names it).
+template <class Write>
+OSErr WriteUnderFreeName(FSSpec& target, Write write)
 {
     OSErr err = ioErr;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -222,33 +232,36 @@ OSErr WriteNewFile(FSSpec& target, const void* data, long size)
         const OSErr pathErr = FSSpecToPath(target, path);
         if ((pathErr != noErr && pathErr != fnfErr) || path.empty())
             return pathErr != noErr ? pathErr : OSErr(bdNamErr);
-        AtomicFileReplacement file(path);
-        if (!file.ok())
-            return ErrnoToOSErr(file.error());
-        const bool written = WriteStartingWriteback(file, data, std::size_t(size))
-            && file.Commit(kPictureMode, [](const std::string& from, const std::string& to) {
-                   return RenameNoReplace(from, to);
-               });
-        const std::size_t slash = path.rfind('/');
-        DropCatalogSnapshot(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
-        if (written) {
+        const int error = write(path);
+        std::string folder;
+        std::string name;
+        SplitFolder(path, folder, name);
+        DropCatalogSnapshot(folder);
+        if (error == 0) {
             NoteFileWrittenByThisProcess(path);
             return noErr;
         }
-        err = ErrnoToOSErr(file.error());
-        NSLog("writeImageDataToFile: %s could not be written (errno %i)", path.c_str(), file.error());
-        if (file.error() != EEXIST)
+        err = ErrnoToOSErr(error);
+        NSLog("writeImageDataToFile: %s could not be written (errno %i)", path.c_str(), error);
+        if (error != EEXIST)
             return err;
     }
     return err;
 }
 
-// The folder and name of a path.
-void SplitFolder(const std::string& path, std::string& folder, std::string& name)
+// Writes the bytes under `target`'s name, flushed, never replacing a file.
+OSErr WriteNewFile(FSSpec& target, const void* data, long size)
 {
-    const std::size_t slash = path.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return WriteUnderFreeName(target, [data, size](const std::string& path) {
+        AtomicFileReplacement file(path);
+        if (!file.ok())
+            return file.error();
+        const bool written = WriteStartingWriteback(file, data, std::size_t(size))
+            && file.Commit(kPictureMode, [](const std::string& from, const std::string& to) {
+                   return RenameNoReplace(from, to);
+               });
+        return written ? 0 : file.error();
+    });
 }
 
 // Writes the bytes in pieces of 64 KB: the page cache takes those several
@@ -311,31 +324,14 @@ int WriteWithoutFlush(const std::string& path, const unsigned char* bytes, std::
 // the picture through once it is in place.
 OSErr WriteNewFileWithoutFlush(FSSpec& target, const void* data, long size, int& flushFd, std::string& pathOut)
 {
-    OSErr err = ioErr;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        MakeUnique(target);
-        std::string path;
-        const OSErr pathErr = FSSpecToPath(target, path);
-        if ((pathErr != noErr && pathErr != fnfErr) || path.empty())
-            return pathErr != noErr ? pathErr : OSErr(bdNamErr);
+    return WriteUnderFreeName(target, [&](const std::string& path) {
         flushFd = WriteWithoutFlush(path, static_cast<const unsigned char*>(data), std::size_t(size), kPictureMode,
                                     false);
-        const int error = flushFd < 0 ? errno : 0;
-        std::string folder;
-        std::string name;
-        SplitFolder(path, folder, name);
-        DropCatalogSnapshot(folder);
-        if (flushFd >= 0) {
-            NoteFileWrittenByThisProcess(path);
-            pathOut = path;
-            return noErr;
-        }
-        err = ErrnoToOSErr(error);
-        NSLog("writeImageDataToFile: %s could not be written (errno %i)", path.c_str(), error);
-        if (error != EEXIST)
-            return err;
-    }
-    return err;
+        if (flushFd < 0)
+            return errno;
+        pathOut = path;
+        return 0;
+    });
 }
 
 // Sets the type and creator of the picture at `path` in its Finder-info

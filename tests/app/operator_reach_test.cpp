@@ -1715,6 +1715,30 @@ namespace {
 
 class OperatorReachRow;
 
+// A graphics folder of the test's own: `category` holds one solid graphic
+// `file`; it is the station's graphics folder until the scope ends.
+struct GraphicsFolderScope {
+    GraphicsFolderScope(const std::string& scratch, const std::string& category, const std::string& file, int width,
+                        int height, QRgb colour)
+        : saved(gOverlayFilesFSSpec)
+    {
+        const std::string root = filetest::MakeFolders(filetest::Scratch(scratch));
+        folder = filetest::MakeFolders(root + "/" + category);
+        QImage graphic(width, height, QImage::Format_ARGB32);
+        graphic.fill(colour);
+        written = graphic.save(QString::fromStdString(folder + "/" + file), "PNG");
+        gOverlayFilesFSSpec = filetest::FolderSpec(root);
+    }
+    ~GraphicsFolderScope() { gOverlayFilesFSSpec = saved; }
+    GraphicsFolderScope(const GraphicsFolderScope&) = delete;
+    GraphicsFolderScope& operator=(const GraphicsFolderScope&) = delete;
+
+    FSSpec saved;
+    std::string folder; // the category's
+    bool written { false };
+};
+
+
 // The preview window in a page mode, and the first node of its page.
 TDropPreviewImage* FirstNodeOfPage(TPreviewImageWindow* window, short mode)
 {
@@ -2466,22 +2490,13 @@ public:
     // window's Graphic opens the graphics window on that category.
     static void GraphicWindow(OperatorReachRow& t, long)
     {
-        const FSSpec savedGraphics = gOverlayFilesFSSpec;
         const auto savedCategory = *getMySelectOverlayfolderPrefs();
-        struct Restore {
-            FSSpec graphics;
+        struct RestoreCategory {
             tSelectOverlayfolderPrefStruct category;
-            ~Restore()
-            {
-                gOverlayFilesFSSpec = graphics;
-                *getMySelectOverlayfolderPrefs() = category;
-            }
-        } restore { savedGraphics, savedCategory };
-        const std::string folder = filetest::MakeFolders(filetest::Scratch("reach-one-up-graphics") + "/Frames");
-        QImage graphic(60, 60, QImage::Format_ARGB32);
-        graphic.fill(qRgba(255, 0, 255, 255));
-        ASSERT_TRUE(graphic.save(QString::fromStdString(folder + "/Gold"), "PNG"));
-        gOverlayFilesFSSpec = filetest::FolderSpec(filetest::Scratch("reach-one-up-graphics"));
+            ~RestoreCategory() { *getMySelectOverlayfolderPrefs() = category; }
+        } restore { savedCategory };
+        const GraphicsFolderScope frames("reach-one-up-graphics", "Frames", "Gold", 60, 60, qRgba(255, 0, 255, 255));
+        ASSERT_TRUE(frames.written);
         unsigned char* category = getMySelectOverlayfolderPrefs()->name;
         category[0] = 6;
         std::memcpy(category + 1, "Frames", 6);
@@ -2684,17 +2699,9 @@ public:
         prevwintest::TemplateFoldersScope folders;
         // The backdrop the node keys its picture over: a blue graphic
         // beneath it.
-        const FSSpec savedGraphics = gOverlayFilesFSSpec;
-        struct RestoreGraphics {
-            FSSpec saved;
-            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
-        } restoreGraphics { savedGraphics };
-        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-backdrops"));
-        const std::string backdrops = filetest::MakeFolders(graphics + "/BACKDROPS");
-        QImage blue(90, 90, QImage::Format_ARGB32);
-        blue.fill(qRgba(0, 0, 255, 255));
-        ASSERT_TRUE(blue.save(QString::fromStdString(backdrops + "/Blue.png"), "PNG"));
-        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        const GraphicsFolderScope graphics("reach-backdrops", "BACKDROPS", "Blue.png", 90, 90, qRgba(0, 0, 255, 255));
+        ASSERT_TRUE(graphics.written);
+        const std::string& backdrops = graphics.folder;
         TFileOverlayObject* backing = TFileOverlayObject::New(droptest::InchBox(0, 0, 3, 3));
         backing->fGraphicFile = filetest::ItemSpec(backdrops, "Blue.png");
         backing->fCategory = TemplatePascalStr<32>("BACKDROPS");
@@ -2899,17 +2906,9 @@ public:
     static void LayoutCommand(OperatorReachRow& t, long command)
     {
         prevwintest::TemplateFoldersScope folders;
-        const FSSpec savedGraphics = gOverlayFilesFSSpec;
-        struct RestoreGraphics {
-            FSSpec saved;
-            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
-        } restore { savedGraphics };
-        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-graphics"));
-        const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
-        QImage picture(60, 30, QImage::Format_ARGB32);
-        picture.fill(qRgba(0, 0, 200, 255));
-        ASSERT_TRUE(picture.save(QString::fromStdString(frames + "/Frame.png"), "PNG"));
-        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        const GraphicsFolderScope graphics("reach-graphics", "FRAMES", "Frame.png", 60, 30, qRgba(0, 0, 200, 255));
+        ASSERT_TRUE(graphics.written);
+        const std::string& frames = graphics.folder;
         const std::string card = folders.templates + "/Card";
         {
             TLayoutView view;
