@@ -95,6 +95,15 @@ protected:
         DropNodeTest::TearDown();
     }
 
+    // The drop tool window shown for the page, and its panel popup (null
+    // when either is missing).
+    TPopup* ShowToolPanels()
+    {
+        fPage->ShowToolWindow();
+        TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+        return dropTools ? dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID)) : nullptr;
+    }
+
     void InKeyMode(short mode)
     {
         fWindow.reset();
@@ -248,11 +257,9 @@ TEST_F(KeyEditingTest, ZoomedEditingOpensOnlyUnderTheKeyToolWithAFullSizeImage)
 {
     InKeyMode(3);
     TDropPreviewImage* node = KeyedNode("zoomed.jpg");
-    fPage->ShowToolWindow();
-    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
-    ASSERT_NE(dropTools, nullptr);
-    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    TPopup* panels = ShowToolPanels();
     ASSERT_NE(panels, nullptr);
+    TWindow* dropTools = panels->GetWindow();
     node->SetSelected(true);
 
     // The zoom-and-shift tool: nothing at all.
@@ -311,11 +318,9 @@ TEST_F(KeyEditingTest, KeyingPanelBindsTheNodeAndZoomedEditingStartsInItsMode)
     InKeyMode(3);
     TDropPreviewImage* plain = NewNode(CRect_AC(500, 0, 600, 100));
     TDropPreviewImage* node = KeyedNode("panel.jpg");
-    fPage->ShowToolWindow();
-    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
-    ASSERT_NE(dropTools, nullptr);
-    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    TPopup* panels = ShowToolPanels();
     ASSERT_NE(panels, nullptr);
+    TWindow* dropTools = panels->GetWindow();
 
     // Only a keyed node offers the keying panel.
     plain->SetSelected(true);
@@ -355,11 +360,9 @@ TEST_F(KeyEditingTest, ZoomedKeyOverNothingTellsWhyAndKeepsTheTools)
     node->SetDoComposite(true);
     node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
     node->LoadImage(fImage, false);
-    fPage->ShowToolWindow();
-    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
-    ASSERT_NE(dropTools, nullptr);
-    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    TPopup* panels = ShowToolPanels();
     ASSERT_NE(panels, nullptr);
+    TWindow* dropTools = panels->GetWindow();
     node->SetSelected(true);
     std::string why;
     ASSERT_TRUE(vorltest::ChoosePopupItem(panels, 7, &why)) << why;
@@ -378,10 +381,9 @@ TEST_F(KeyEditingTest, EnterOpensTheZoomedEditing)
 {
     InKeyMode(3);
     TDropPreviewImage* node = KeyedNode("enter.jpg");
-    fPage->ShowToolWindow();
-    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
-    ASSERT_NE(dropTools, nullptr);
-    dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID))->SetCurrentItem(7, false);
+    TPopup* panels = ShowToolPanels();
+    ASSERT_NE(panels, nullptr);
+    panels->SetCurrentItem(7, false);
     EventRecord record;
     record.what = keyDown;
     record.message = 3;
