@@ -223,17 +223,7 @@ const Row kRows[] = {
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
-const char* const kNotExaminedYet[] = {
-    // Seen only when mode 6 is swept after modes 1-5 in one run, never in a
-    // run of mode 6 alone: the preview window itself is hidden as the state
-    // is built anew (not these controls), so they cannot be clicked.
-    "preview mode 6: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
-};
+const std::set<std::string> kNotExaminedYet {};
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
@@ -1266,9 +1256,7 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     for (const auto& [command, item] : seen) {
         const std::string where = "command " + std::to_string(command);
         const std::string never = item + " (" + std::to_string(command) + ") is never enabled";
-        const bool open = std::find_if(std::begin(kNotExaminedYet), std::end(kNotExaminedYet),
-                                       [&never](const char* f) { return never == f; })
-            != std::end(kNotExaminedYet);
+        const bool open = kNotExaminedYet.count(never) != 0;
         if (otherStates.count(where))
             EXPECT_FALSE(enabled.count(command)) << where << " is enabled here: its row goes";
         else
@@ -3715,7 +3703,7 @@ TEST_P(OperatorReachEachState, EveryControlItemAndCommandAnswers)
 
     // The ones not examined yet may come and go with the state the earlier
     // tests left.
-    std::set<std::string> open(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
+    const std::set<std::string>& open = kNotExaminedYet;
     const std::regex mode(R"(^preview mode \d)");
     for (const std::string& finding : findings)
         EXPECT_TRUE(open.count(finding) || open.count(std::regex_replace(finding, mode, "preview mode *"))) << finding;
@@ -3910,7 +3898,7 @@ TEST(OperatorReach, EveryPopupTheCodeAsksForIsInItsViewsResource)
     }
     // The ones not examined yet may come and go with the state the earlier
     // tests left.
-    std::set<std::string> open(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
+    const std::set<std::string>& open = kNotExaminedYet;
     const std::regex mode(R"(^preview mode \d)");
     for (const std::string& finding : findings)
         EXPECT_TRUE(open.count(finding) || open.count(std::regex_replace(finding, mode, "preview mode *"))) << finding;
