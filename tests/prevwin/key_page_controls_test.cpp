@@ -691,21 +691,21 @@ protected:
     {
         TImageFileObject* image = Add(name, SolidJPEG(200, 150, { 0, 255, 0 }));
         for (short id : { kImagePropertiesResID, kCocoaColorAdjustResID, kCKImagePropertiesResID })
-            removeObjectResource(Spec(image), id);
+            removeObjectResource(FileOf(image), id);
         return image;
     }
-    static FSSpec Spec(TImageFileObject* image) { return image->GetFile()->GetFileSpec(); }
+    static FSSpec FileOf(TImageFileObject* image) { return image->GetFile()->GetFileSpec(); }
     static float Saturation(TImageFileObject* image)
     {
         auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
-        return loadColorAdjustFromFile(Spec(image), colour.get()) ? colour->saturation : -1;
+        return loadColorAdjustFromFile(FileOf(image), colour.get()) ? colour->saturation : -1;
     }
     static void WriteSaturation(TImageFileObject* image, float saturation)
     {
         auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
         SetDefaultForMyCocoaImageColorAdjust(colour.get());
         colour->saturation = saturation;
-        saveColorAdjustToFile(Spec(image), colour.get());
+        saveColorAdjustToFile(FileOf(image), colour.get());
     }
     // The choice windows answer 'ok  ' (window 1813 with only 'set3' on)
     // and are recorded.
@@ -750,8 +750,8 @@ TEST_F(ApplySettingsCommandsTest, TheKeyedNodesRecordGoesToTheImagesAndTheMarked
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
     auto shown = std::make_unique<tCKImageProperties>();
     auto copied = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(Image(1)), shown.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(other), copied.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(Image(1)), shown.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(other), copied.get()));
     EXPECT_EQ(std::memcmp(shown.get(), copied.get(), sizeof *shown), 0);
 
     // 1244 with a marked image: the marked images go through the page into
@@ -788,8 +788,8 @@ TEST_F(ApplySettingsCommandsTest, OnAPageOfTwoImagesTheSelectedNodesImageGivesIt
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
     auto fromSecond = std::make_unique<tCKImageProperties>();
     auto atThird = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(second), fromSecond.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(third), atThird.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(second), fromSecond.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(third), atThird.get()));
     EXPECT_EQ(std::memcmp(fromSecond.get(), atThird.get(), sizeof *atThird), 0);
 }
 
@@ -810,7 +810,7 @@ TEST_F(ApplySettingsCommandsTest, AnImageWithAKeyOfItsOwnTakesTheNodesKey)
     own->keySettings.inward = 1;
     own->keySettings.shrink = 0.5f;
     own->keySettings.angle = 33;
-    saveCKPropertiesToFile(Spec(other), own.get());
+    saveCKPropertiesToFile(FileOf(other), own.get());
     TDropPreviewImage* node = KeyedNode(5);
     ASSERT_NE(node, nullptr);
     node->SetDefocusValues(3, 0, 0.25f);
@@ -823,8 +823,8 @@ TEST_F(ApplySettingsCommandsTest, AnImageWithAKeyOfItsOwnTakesTheNodesKey)
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
     auto source = std::make_unique<tCKImageProperties>();
     auto got = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(Image(1)), source.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(other), got.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(Image(1)), source.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(other), got.get()));
     EXPECT_EQ(std::memcmp(&source->coefficients, &got->coefficients, sizeof got->coefficients), 0) << "the key";
     EXPECT_EQ(got->keySettings.defocus, 3);
     EXPECT_EQ(got->keySettings.inward, 0);
@@ -891,7 +891,7 @@ TEST_F(ApplySettingsCommandsTest, FramingForAllImagesKeepsEachImagesTurn)
         record.rotation = p.rotation;
         record.imageSize = p.size;
         record.zoom = &p == &pictures[0] ? 7 : 0;
-        savePropertiesToFile(Spec(p.image), &record);
+        savePropertiesToFile(FileOf(p.image), &record);
         p.image->SetRotation(p.rotation);
     }
     ASSERT_NE(Open(), nullptr);
@@ -903,7 +903,7 @@ TEST_F(ApplySettingsCommandsTest, FramingForAllImagesKeepsEachImagesTurn)
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);
         tImageProperties stored {};
-        ASSERT_TRUE(loadPropertiesFromFile(Spec(p.image), &stored));
+        ASSERT_TRUE(loadPropertiesFromFile(FileOf(p.image), &stored));
         EXPECT_EQ(stored.zoom, 7) << "the source's framing";
         EXPECT_EQ(stored.rotation, p.rotation);
         if (&p == &pictures[0])
@@ -921,7 +921,7 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     classic.croppingMode = 1;
     classic.hRatio = classic.vRatio = 1;
     classic.cropWhere = 1;
-    savePropertiesToFile(Spec(shown), &classic);
+    savePropertiesToFile(FileOf(shown), &classic);
     tImageProperties own {};
     own.croppingMode = 1;
     own.hRatio = own.vRatio = 1;
@@ -929,7 +929,7 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     own.zoom = 12;
     own.colorAdjust.red = 9;
     own.colorAdjust.light = -4;
-    savePropertiesToFile(Spec(marked), &own);
+    savePropertiesToFile(FileOf(marked), &own);
     WriteSaturation(shown, 0.5f);
     marked->MarkImage(true);
 
@@ -953,7 +953,7 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     std::string why;
     ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apmc")), &why)) << why;
     tImageProperties got {};
-    ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
+    ASSERT_TRUE(loadPropertiesFromFile(FileOf(marked), &got));
     // The one-up view stores its image's framing without classic colour
     // values: the marked image takes those (none) with the colour record.
     EXPECT_EQ(got.colorAdjust.red, 0);
@@ -969,6 +969,6 @@ TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecor
     ConfirmChoices();
     ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apsz")), &why)) << why;
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apzs") });
-    ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
+    ASSERT_TRUE(loadPropertiesFromFile(FileOf(marked), &got));
     EXPECT_EQ(got.zoom, 0);
 }

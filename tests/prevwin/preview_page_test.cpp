@@ -186,7 +186,7 @@ protected:
         return pictures;
     }
 
-    FSSpec Spec(const std::string& folder, const char* name) const { return filetest::ItemSpec(folder, name); }
+    FSSpec FileOf(const std::string& folder, const char* name) const { return filetest::ItemSpec(folder, name); }
     TImageFileObject* Image(long n) { return handler.GetFileList()->GetImage(n); }
 
     TDropView* Page() const
@@ -294,13 +294,13 @@ private:
 TEST_F(PreviewPageTest, ASwitchInModeSixRebuildsThePageAroundTheNodesImage)
 {
     InMode(6);
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     Show(1, 3);
     TWindow* tools = Floating("natw");
     ASSERT_NE(window->FindSubView(MakeOSType("edit")), nullptr);
     window->FindSubView(MakeOSType("edit"))->ViewEnable(false, false);
 
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Sunset");
     EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), "Sunset");
     ASSERT_NE(Page(), nullptr);
@@ -316,7 +316,7 @@ TEST_F(PreviewPageTest, ASwitchInModeFiveKeepsTheImagesWhileTheTemplateWindowSho
 {
     InMode(5);
     Show(1, 3);
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     EXPECT_EQ(ShownBy(1), 0) << "no template window: nothing kept";
 
     Show(1, 3);
@@ -326,7 +326,7 @@ TEST_F(PreviewPageTest, ASwitchInModeFiveKeepsTheImagesWhileTheTemplateWindowSho
     ASSERT_NE(templates, nullptr);
     ASSERT_TRUE(templates->IsShown());
     Show(1, 5); // after the template window took the images in use
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     EXPECT_EQ(Page()->GetNumberOfCertainObject(kImageObjectTag), 1);
     EXPECT_EQ(ShownBy(1), 5);
 }
@@ -376,7 +376,7 @@ TEST_F(PreviewPageTest, TheTemplatesKeyGoesIntoTheImageOfTheOnlyNodeInModeSix)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " in mode " + std::to_string(c.mode));
         InMode(c.mode);
-        window->SetNewCKTemplate(Spec(beach, c.page));
+        window->SetNewCKTemplate(FileOf(beach, c.page));
         Show(1, c.image);
         const auto before = SittingFiles();
         window->LoadDefaultCKSettingsFromTemplate();
@@ -438,7 +438,7 @@ TEST_F(PreviewPageTest, ACanvasWithoutItsTemplateLetsTheOperatorPickAnother)
 {
     for (bool missing : { false, true }) {
         SCOPED_TRACE(missing ? "missing" : "present");
-        canvas.templateInfo.templateFile = Spec(templates, missing ? "Gone" : "One");
+        canvas.templateInfo.templateFile = FileOf(templates, missing ? "Gone" : "One");
         InMode(1);
         auto* toolbar = dynamic_cast<TPrintToolbarWindow*>(window->GetPrintToolbar());
         ASSERT_NE(toolbar, nullptr);
@@ -471,7 +471,7 @@ TEST_F(PreviewPageTest, TheQueriesAnswerFromThePagesNodes)
         SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.objects) + " image objects");
         InMode(c.mode);
         const bool free = c.mode == 3;
-        window->SetNewCKTemplate(Spec(free ? templates : beach, c.objects == 1 ? (free ? "One" : "Sunset") : "Pair"));
+        window->SetNewCKTemplate(FileOf(free ? templates : beach, c.objects == 1 ? (free ? "One" : "Sunset") : "Pair"));
         ASSERT_EQ(Page()->GetNumberOfCertainObject(kImageObjectTag), c.objects);
         EXPECT_EQ(window->GetCurrentImageInOperationsWindow(), -1) << "an empty node";
         EXPECT_EQ(window->GetCurrentImageObject(), nullptr);
@@ -495,7 +495,7 @@ TEST_F(PreviewPageTest, ImagesPutBackMarkTheFirstDragOnlyWhenTheyDiffer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.images[0]) + ", " + std::to_string(c.images[1]));
-        window->SetNewCKTemplate(Spec(beach, "Pair"));
+        window->SetNewCKTemplate(FileOf(beach, "Pair"));
         ASSERT_EQ(Page()->fFirstDragDone, 0);
         CLongintList_AC list;
         for (long image : c.images)
@@ -509,7 +509,7 @@ TEST_F(PreviewPageTest, ImagesPutBackMarkTheFirstDragOnlyWhenTheyDiffer)
     }
 
     // One image for every node, none of them read.
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     window->SetCurrentImageUsed(Image(5));
     for (int n : { 1, 2 }) {
         EXPECT_EQ(Node(n)->GetImage(), Image(5)) << n;
@@ -525,7 +525,7 @@ TEST_F(PreviewPageTest, ImagesPutBackMarkTheFirstDragOnlyWhenTheyDiffer)
 TEST_F(PreviewPageTest, AThumbnailDraggedOntoABoxOfThePageIsShownInIt)
 {
     InMode(3);
-    window->SetNewCKTemplate(Spec(templates, "Pair"));
+    window->SetNewCKTemplate(FileOf(templates, "Pair"));
     window->SetNumberOfFiles(short(handler.GetFileList()->GetSize())); // the strip, as the sitting opens it
     TDropPreviewImage* target = Node(2);
     ASSERT_NE(target, nullptr);
@@ -567,7 +567,7 @@ TEST_F(PreviewPageTest, TheKeysOfEveryNodeAreSavedBeforeAPrint)
     EXPECT_EQ(SittingFiles(), before) << "mode 1 saves nothing";
 
     InMode(6);
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     ShowZoomed(1, 2, 2);
     ShowZoomed(2, 4, 3);
     window->SaveCurrentImageSettings();
@@ -578,7 +578,7 @@ TEST_F(PreviewPageTest, TheKeysOfEveryNodeAreSavedBeforeAPrint)
 TEST_F(PreviewPageTest, AnOrderSavesTheKeysOfThePageBeforeItPrints)
 {
     InMode(6);
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     ShowZoomed(1, 2, 2);
     ShowZoomed(2, 4, 3);
     vorltest::StderrCapture log;
@@ -598,7 +598,7 @@ TEST_F(PreviewPageTest, AnOrderSavesTheKeysOfThePageBeforeItPrints)
 TEST_F(PreviewPageTest, TheToolbarsPrintSavesTheKeysBeforeItsRequest)
 {
     InMode(6);
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     ShowZoomed(1, 3, 4);
     PrintIntoSpooler();
     TView* print = window->GetPrintToolbar()->FindSubView(MakeOSType("prnt"));
@@ -633,7 +633,7 @@ TEST_F(PreviewPageTest, ClosingTheToolWindowsSavesTheEditedNodesKey)
 TEST_F(PreviewPageTest, CommandDeleteTrashesThePagesOnlyImage)
 {
     InMode(5);
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     Show(1, 4);
     TToolboxEvent key;
     key.fEventRecord.what = keyDown;
@@ -644,7 +644,7 @@ TEST_F(PreviewPageTest, CommandDeleteTrashesThePagesOnlyImage)
     EXPECT_EQ(filetest::Messages(alerts).back(), "Please Click to Select an Image to Delete\u2026");
     EXPECT_EQ(handler.GetNumberOfFiles(), 7);
 
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     Show(1, 4);
     const std::size_t messages = filetest::Messages(alerts).size();
     window->DoCommandKeyEvent(&key);
@@ -695,12 +695,12 @@ TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrin
     TView* button = buttons->FindSubView(TPackageButtonView::ButtonID(1));
 
     // Two image objects on the page: nothing is marked.
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     Show(1, 5);
     EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
     EXPECT_FALSE(processedPhotoFileOnly(1, PathOf(5)));
 
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     Show(1, 4);
     EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
     EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(4)));
@@ -714,7 +714,7 @@ TEST_F(PreviewPageTest, OnScreenTheChosenTemplatesNodeShowsTheKeyedPicture)
 {
     getMyNewOneUpPrefs()->autoLoadImageProperties = 0; // the key set here, not the file's
     InMode(6);
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     ASSERT_TRUE(loadSelectedCKTemplate(CStr255_AC("Beach"), CStr255_AC("Sunset")));
     TDropPreviewImage* node = Node(1);
     ASSERT_NE(node, nullptr);
@@ -800,7 +800,7 @@ TEST_F(TemplateByImageTest, ANameWithACategoryShowsTheImageOnTheCategorysFirstTe
         folders->GetItemText(folders->GetCurrentItem(), text);
         return Utf8(text);
     };
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     myCKCategory = TemplatePascalStr<32>("Studio"); // as the list showed it
 
     TImageFileObject* first = Add("A_Beach_0001.jpg", GreenScreenWithRedSquare());
@@ -815,7 +815,7 @@ TEST_F(TemplateByImageTest, ANameWithACategoryShowsTheImageOnTheCategorysFirstTe
     EXPECT_EQ(recorder.Count(kThumbnailDropped), 1);
 
     // The category is the current one: no switch, the image still shown.
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     TImageFileObject* second = Add("B_Beach_0002.jpg", GreenScreenWithRedSquare());
     EXPECT_TRUE(loadNewTemplateIfNecessary(second, false));
     EXPECT_EQ(TemplateName(), "Grey");
@@ -827,7 +827,7 @@ TEST_F(TemplateByImageTest, ANameWithACategoryShowsTheImageOnTheCategorysFirstTe
 TEST_F(TemplateByImageTest, NamesWithoutAUsableCategoryAreReportedAndLeftToTheOrientation)
 {
     InMode(5);
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     const struct {
         const char* name;
         bool standardFiles;
@@ -886,7 +886,7 @@ TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.current) + (c.image == landscape ? ", landscape" : ", portrait"));
-        window->SetNewCKTemplate(Spec(c.folder, c.current));
+        window->SetNewCKTemplate(FileOf(c.folder, c.current));
         ASSERT_EQ(TemplateName(), c.current);
         c.image->SetInPreview(false);
         // Stopped after a switch the image is not shown; else the page's
@@ -898,7 +898,7 @@ TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage
     }
 
     // Not stopped: 1343, then the first node shows the image.
-    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    window->SetNewCKTemplate(FileOf(beach, "Sunset"));
     recorder.calls.clear();
     EXPECT_TRUE(loadNewTemplateIfNecessary(landscape, false));
     EXPECT_EQ(TemplateName(), "SUNSET_LANDSCAPE");
@@ -909,7 +909,7 @@ TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage
 
     // A page of two image objects answers whether it switched.
     WritePage(beach, "PAIR_LANDSCAPE", 2, MakeOSType("tmp2"));
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     EXPECT_TRUE(loadNewTemplateIfNecessary(landscape, false));
     EXPECT_EQ(TemplateName(), "PAIR_LANDSCAPE");
     EXPECT_FALSE(loadNewTemplateIfNecessary(landscape, false));
@@ -917,7 +917,7 @@ TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage
     // A twin only in the default chroma-key folder is taken from there.
     WritePage(beach, "GREY_PORTRAIT", 1, MakeOSType("tmp2"));
     setChromaKeyTemplateSubFolderName(CStr255_AC("Beach"));
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     EXPECT_TRUE(loadNewTemplateIfNecessary(portrait, true));
     EXPECT_EQ(TemplateName(), "GREY_PORTRAIT");
     EXPECT_EQ(window->GetTemplateSpec().parID, filetest::DirIDOf(beach));
@@ -931,7 +931,7 @@ TEST_F(TemplateByImageTest, ACaptureOrAThumbnailClickNamingACategoryIsShownOnIts
 {
     getMyPreviewPrefs()->enablePointAndShoot = 1;
     InMode(5);
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     // A captured image: the camera's 1323, then the list's 1320.
     handler.GetFileList()->Changed(kNewCaptureArrived, nullptr);
     TImageFileObject* captured = Add("A_Beach_0002.jpg", GreenScreenWithRedSquare());
@@ -940,7 +940,7 @@ TEST_F(TemplateByImageTest, ACaptureOrAThumbnailClickNamingACategoryIsShownOnIts
     EXPECT_EQ(Node(2)->GetImage(), nullptr) << "the capture takes no other box";
 
     // A thumbnail clicked: the page switches before its node shows the image.
-    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    window->SetNewCKTemplate(FileOf(studio, "Grey"));
     myCKCategory = TemplatePascalStr<32>();
     TImageFileObject* clicked = Image(2);
     std::filesystem::rename(sitting + "/2.jpg", sitting + "/B_Beach_2.jpg");
@@ -958,7 +958,7 @@ TEST_F(TemplateByImageTest, ACaptureOrAThumbnailClickNamingACategoryIsShownOnIts
 TEST_F(TemplateByImageTest, ADroppedThumbnailLoadsFastIntoTheNodeWhenAsked)
 {
     InMode(5);
-    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetNewCKTemplate(FileOf(beach, "Pair"));
     getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = 1;
     for (bool fast : { true, false }) {
         SCOPED_TRACE(fast);
