@@ -46,7 +46,6 @@
 #include "base/FixMath.h"
 
 #include <QImage>
-#include <QTabBar>
 #include <QtTest/QTest>
 
 using namespace prevwintest;
@@ -223,12 +222,6 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     ASSERT_NE(toolbar, nullptr);
     auto* tabs = dynamic_cast<TTabbedView*>(toolbar->FindSubView(MakeOSType("tab1")));
     ASSERT_NE(tabs, nullptr);
-    // The operator's click on a tab of the toolbar.
-    auto clickTab = [tabs](short tab) {
-        auto* bar = qobject_cast<QTabBar*>(tabs->GetWidget());
-        ASSERT_TRUE(bar && tabs->IsShownInWindow());
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab - 1).center());
-    };
     // The package dialog: the operator clicks the package's row and Print.
     SetModalResponder([](TWindow* dialog) -> IDType {
         auto* list = dynamic_cast<TPackageListView*>(dialog->FindSubView(MakeOSType("pcsl")));
@@ -261,7 +254,7 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
         auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
         ASSERT_NE(node, nullptr);
         node->LoadImage(picture, false);
-        clickTab(2);
+        ASSERT_TRUE(vorltest::ClickTab(tabs, 2));
         ASSERT_TRUE(window->GetPrintPackageMode());
         std::string why;
         ASSERT_TRUE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("shpk")), &why)) << why;
@@ -274,7 +267,7 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     window->DoModeChange(3, true);
     EXPECT_EQ(tabs->GetCurrentTab(), 1);
     EXPECT_FALSE(window->GetPrintPackageMode());
-    clickTab(2);
+    EXPECT_FALSE(vorltest::ClickTab(tabs, 2)) << "the package tab is dimmed";
     EXPECT_EQ(tabs->GetCurrentTab(), 1) << "the package tab is closed";
     EXPECT_FALSE(window->GetPrintPackageMode());
     EXPECT_FALSE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("shpk"))));
@@ -284,7 +277,7 @@ TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
     EXPECT_TRUE(takeJobs().empty());
     // Back on a chroma-key page the package tab opens again.
     window->DoModeChange(5, true);
-    clickTab(2);
+    ASSERT_TRUE(vorltest::ClickTab(tabs, 2));
     EXPECT_EQ(tabs->GetCurrentTab(), 2);
 
     *advanced = savedAdvanced;

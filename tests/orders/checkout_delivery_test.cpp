@@ -21,6 +21,7 @@
 #include "printers/settings/SonyPrinterSettings.h"
 #include "sittings/OutputMediaPrefs.h"
 
+#include "support/UnreadablePicture.h"
 #include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
 #include "support/DecodedImage.h"
@@ -105,30 +106,7 @@ Printeds TakePrinted(const std::string& jobs, const std::string& images)
     return read;
 }
 
-// The picture cannot be read while the scope lives (a pipe stands in its
-// place, as on a card that failed): the print of it fails. Its bytes come
-// back afterwards.
-class UnreadablePicture {
-public:
-    explicit UnreadablePicture(std::string path)
-        : fPath(std::move(path))
-        , fBytes(vorltest::ReadFileBytes(fPath))
-    {
-        fs::remove(fPath);
-        EXPECT_EQ(::mkfifo(fPath.c_str(), 0644), 0) << fPath;
-    }
-    ~UnreadablePicture()
-    {
-        fs::remove(fPath);
-        vorltest::WriteFileBytes(fPath, fBytes);
-    }
-    UnreadablePicture(const UnreadablePicture&) = delete;
-    UnreadablePicture& operator=(const UnreadablePicture&) = delete;
-
-private:
-    std::string fPath;
-    std::vector<unsigned char> fBytes;
-};
+using vorltest::UnreadablePicture;
 
 std::vector<short> MarkedImages()
 {

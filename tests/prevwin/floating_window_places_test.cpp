@@ -214,8 +214,8 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         for (const short tab : { short(1), short(2) }) {
             if (!tabs->IsTabEnabled(tab))
                 continue;
-            tabs->SetCurrentTab(tab, false);
-            toolbar->DoEvent(mTabChanged, tabs, nullptr);
+            ASSERT_TRUE(vorltest::ClickTab(tabs, tab, &why)) << why;
+            ASSERT_EQ(tabs->GetCurrentTab(), tab);
             const CLongRect_AC extent(0, 0, toolbar->GetFrame().Width(), toolbar->GetFrame().Height());
             for (TView* control : ShownControls(toolbar)) {
                 const std::string id = OSTypeToText(OSType(control->GetIdentifier()));

@@ -14,6 +14,7 @@
 
 #include "files/Folders.h"
 
+#include "support/UnreadablePicture.h"
 #include "support/ImageFixtures.h"
 
 #include <sys/stat.h>
@@ -33,29 +34,7 @@ long PackageCount(short package)
     return counts.packageCounts[package];
 }
 
-// The picture's file cannot be read while the scope lives (a pipe stands in
-// its place, as on a card that failed); its bytes come back afterwards.
-class UnreadablePicture {
-public:
-    explicit UnreadablePicture(std::string path)
-        : fPath(std::move(path))
-        , fBytes(vorltest::ReadFileBytes(fPath))
-    {
-        fs::remove(fPath);
-        EXPECT_EQ(::mkfifo(fPath.c_str(), 0644), 0) << fPath;
-    }
-    ~UnreadablePicture()
-    {
-        fs::remove(fPath);
-        vorltest::WriteFileBytes(fPath, fBytes);
-    }
-    UnreadablePicture(const UnreadablePicture&) = delete;
-    UnreadablePicture& operator=(const UnreadablePicture&) = delete;
-
-private:
-    std::string fPath;
-    std::vector<unsigned char> fBytes;
-};
+using vorltest::UnreadablePicture;
 
 enum class Route { Canvas, Package, ProcessorPackage };
 enum class PutAway { Remove, Delete };

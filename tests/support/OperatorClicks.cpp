@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTabBar>
+#include <QtTest/QTest>
 
 namespace vorltest {
 
@@ -86,6 +88,23 @@ bool CanReachControl(TView* control, std::string* why)
     QWidget* hit = nullptr;
     QPoint local;
     return Reachable(control, widget, hit, local, why);
+}
+
+bool ClickTab(TTabbedView* tabs, short tab, std::string* why)
+{
+    auto* bar = tabs ? qobject_cast<QTabBar*>(tabs->GetWidget()) : nullptr;
+    if (!bar || !tabs->IsShownInWindow() || !bar->isVisible()) {
+        if (why)
+            *why = "the tab bar is not shown";
+        return false;
+    }
+    if (tab < 1 || tab > bar->count() || !bar->isTabEnabled(tab - 1)) {
+        if (why)
+            *why = "tab " + std::to_string(tab) + " is dimmed or missing";
+        return false;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab - 1).center());
+    return true;
 }
 
 bool ClickControl(TView* control, std::string* why)

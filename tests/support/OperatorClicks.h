@@ -14,6 +14,7 @@
 #include <string>
 
 class TPopup;
+class TTabbedView;
 class TWindow;
 
 namespace vorltest {
@@ -24,6 +25,10 @@ namespace vorltest {
 bool ClickControl(TView* control, std::string* why = nullptr);
 // Whether ClickControl would reach the control now (nothing is clicked).
 bool CanReachControl(TView* control, std::string* why = nullptr);
+
+// The operator's click on tab `tab` (from 1) of a tabbed view's bar; false,
+// with the reason in `why`, when the bar is not shown or the tab is dimmed.
+bool ClickTab(TTabbedView* tabs, short tab, std::string* why = nullptr);
 
 // Item `item` (1-based) of a popup: pressed open on its widget, then the
 // item's row pressed and released in the list that opened. A greyed item is
