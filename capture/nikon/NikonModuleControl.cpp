@@ -865,35 +865,41 @@ NKERROR DataProc(NKREF ref, void* info, void* data)
         return kNkMAIDResult_OutOfMemory;
     }
 
-    if (delivery->received == 0 && !delivery->buffer) {
-        delivery->buffer = TakeBuffer(std::size_t(total), delivery->capacity);
-        if (!delivery->buffer) {
-            LogToStandardOutput("There is not enough memory.\n");
+    // A delivery whole in its first block is written straight from the
+    // module's buffer; one in parts is gathered first.
+    const bool inOneBlock = delivery->received == 0 && !delivery->buffer && length == total;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (!inOneBlock) {
+        if (delivery->received == 0 && !delivery->buffer) {
+            delivery->buffer = TakeBuffer(std::size_t(total), delivery->capacity);
+            if (!delivery->buffer) {
+                LogToStandardOutput("There is not enough memory.\n");
+                return kNkMAIDResult_OutOfMemory;
+            }
+            delivery->total = UInt32(total);
+        }
+        // Each block lies inside the total of the first one.
+        if (total != delivery->total || length > delivery->total - delivery->received) {
+            NSLog("DataProc: a block of %llu bytes after %u of %u (total now %llu) is refused; the delivery ends",
+                  length, unsigned(delivery->received), unsigned(delivery->total), total);
+            AbandonDelivery(delivery);
             return kNkMAIDResult_OutOfMemory;
         }
-        delivery->total = UInt32(total);
+        std::memcpy(delivery->buffer + delivery->received, data, std::size_t(length));
+        delivery->received += UInt32(length);
+        if (delivery->received < delivery->total)
+            return kNkMAIDResult_NoError;
+        bytes = delivery->buffer;
     }
-    // Each block lies inside the total of the first one.
-    if (total != delivery->total || length > delivery->total - delivery->received) {
-        NSLog("DataProc: a block of %llu bytes after %u of %u (total now %llu) is refused; the delivery ends",
-              length, unsigned(delivery->received), unsigned(delivery->total), total);
-        AbandonDelivery(delivery);
-        return kNkMAIDResult_OutOfMemory;
-    }
-    std::memcpy(delivery->buffer + delivery->received, data, std::size_t(length));
-    delivery->received += UInt32(length);
-    if (delivery->received < delivery->total)
-        return kNkMAIDResult_NoError;
 
     NKERROR result = kNkMAIDResult_NoError;
     if (isFile) {
         if (gSeam.setExtension)
             gSeam.setExtension(ExtensionOf(fileDataType));
-        if (!gSeam.writeImageDataToFile
-            || gSeam.writeImageDataToFile(delivery->buffer, delivery->total, fileDataType) != noErr)
+        if (!gSeam.writeImageDataToFile || gSeam.writeImageDataToFile(bytes, UInt32(total), fileDataType) != noErr)
             result = kNkMAIDResult_FileWriteError;
     } else {
-        result = WriteRawImage(delivery->buffer, delivery->total, head->ulType);
+        result = WriteRawImage(bytes, UInt32(total), head->ulType);
     }
     AbandonDelivery(delivery);
     // The module removes the picture only once its last block is accepted:

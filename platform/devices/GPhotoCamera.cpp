@@ -220,6 +220,8 @@ public:
             count = 0;
             return GP_ERROR_IO;
         }
+        if (offset == 0 && file.size > 0 && count >= file.size)
+            return ReadWholeInto(file, static_cast<char*>(buffer), count);
         return ReadFromWhole(file, offset, static_cast<char*>(buffer), count);
     }
 
@@ -590,6 +592,51 @@ private:
                 std::memcpy(buffer, fWholeRead.file.bytes.get() + offset, count);
             return GP_OK;
         }
+    }
+
+    // A driver without partial reads, asked for a whole file at once: the
+    // driver writes it straight into the caller's buffer, in one call to the
+    // device thread. A file grown past `count` since it was listed gives its
+    // first `count` bytes (the rest is read anew by a later part).
+    int ReadWholeInto(const CameraDeviceFile& file, char* buffer, std::uint64_t& count)
+    {
+        struct Into {
+            char* bytes;
+            std::uint64_t room;
+            std::uint64_t size;
+        };
+        Into into { buffer, count, 0 };
+        count = 0;
+        DropWholeFile(ChildPath(file.folder, file.name)); // a later part is not served an older copy
+        const int result = Run([&] {
+            CameraFileHandler handler {};
+            handler.size = [](void* target, std::uint64_t* size) {
+                *size = static_cast<Into*>(target)->size;
+                return GP_OK;
+            };
+            handler.read = [](void*, unsigned char*, std::uint64_t*) { return GP_ERROR_NOT_SUPPORTED; };
+            handler.write = [](void* target, unsigned char* data, std::uint64_t* length) {
+                Into& to = *static_cast<Into*>(target);
+                const std::uint64_t kept = std::min(*length, to.room - to.size);
+                if (kept)
+                    std::memcpy(to.bytes + to.size, data, static_cast<std::size_t>(kept));
+                to.size += kept;
+                return GP_OK;
+            };
+            CameraFile* whole = nullptr;
+            int got = GP(gp_file_new_from_handler(&whole, &handler, &into));
+            if (got < GP_OK)
+                return got;
+            got = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole,
+                                        fContext));
+            GP(gp_file_free(whole));
+            return got;
+        });
+        if (result < GP_OK)
+            return result;
+        ++gWholeFileReads;
+        count = into.size;
+        return GP_OK;
     }
 
     // Device thread: reads the file whole into `fWholeRead`. The driver

@@ -14,8 +14,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <strings.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +42,8 @@ enum : UInt32 {
 };
 
 constexpr UInt32 kGetSet = kNkMAIDCapOperation_Get | kNkMAIDCapOperation_Set;
-constexpr std::uint64_t kBlockBytes = 1024 * 1024;
+// The room a picture is read into is kept for the next one up to this size.
+constexpr std::size_t kMostKeptPictureBytes = std::size_t(256) << 20;
 constexpr UInt32 kAutodetectTicks = 60;
 
 // The body's settings: a module capability and the libgphoto2 widget that
@@ -119,8 +122,18 @@ struct tKeptPicture {
     CameraDeviceFile file;
 };
 
+// The room a picture is read into, kept from picture to picture: a body's
+// pictures are much of a size, and fresh room of many megabytes costs more
+// (its pages are new) than the read into it. Its bytes are not cleared: the
+// read writes over all of them.
+struct tPictureRoom {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size { 0 };
+};
+
 struct tModuleState {
     tObject module;
+    tPictureRoom pictureRoom;
     UInt32 nextSourceID { 1 };
     UInt32 lastAutodetect { 0 };
     bool keepAcquired { false };
@@ -501,6 +514,37 @@ NKERROR SetSetting(tObject& source, const tSettingCap& entry, UInt32 dataType, N
 
 // ---- Acquisition ----
 
+// The kept room, taken for one picture (a delivery that leads to another
+// acquisition gets room of its own) and given back after it unless it is
+// too large to keep.
+class TakenPictureRoom {
+public:
+    TakenPictureRoom(tPictureRoom& kept, std::size_t wanted)
+        : fKept(kept)
+        , fRoom(std::exchange(kept, {}))
+    {
+        if (wanted > fRoom.size) {
+            fRoom = {};
+            fRoom.bytes.reset(new (std::nothrow) unsigned char[wanted]);
+            fRoom.size = fRoom.bytes ? wanted : 0;
+        }
+    }
+    ~TakenPictureRoom()
+    {
+        if (fRoom.size <= kMostKeptPictureBytes && fRoom.size >= fKept.size)
+            fKept = std::move(fRoom);
+    }
+    TakenPictureRoom(const TakenPictureRoom&) = delete;
+    TakenPictureRoom& operator=(const TakenPictureRoom&) = delete;
+
+    // Null when there was no memory for the picture.
+    unsigned char* Bytes() const { return fRoom.bytes.get(); }
+
+private:
+    tPictureRoom& fKept;
+    tPictureRoom fRoom;
+};
+
 NKERROR Acquire(tObject& dataObject)
 {
     tObject* item = dataObject.parent;
@@ -517,35 +561,38 @@ NKERROR Acquire(tObject& dataObject)
               static_cast<unsigned long long>(file.size));
         return kResultUnexpected;
     }
-    std::vector<unsigned char> block(std::size_t(std::min<std::uint64_t>(kBlockBytes, file.size)));
-    auto proc = reinterpret_cast<NkMAIDDataProc>(dataObject.dataProc);
-    std::uint64_t offset = 0;
-    UInt32 fileType = 0;
-    while (offset < file.size) {
-        std::uint64_t count = std::min<std::uint64_t>(kBlockBytes, file.size - offset);
-        const int error = source->session->ReadFile(file, offset, block.data(), count);
+    // The picture is read in one call into room kept from picture to
+    // picture, and handed over in one block, to be written straight from it.
+    tModuleState& state = State();
+    TakenPictureRoom room(state.pictureRoom, std::size_t(file.size));
+    unsigned char* bytes = room.Bytes();
+    if (!bytes) {
+        NSLog("camera module: no memory to acquire \"%s\" (%llu bytes)", file.name.c_str(),
+              static_cast<unsigned long long>(file.size));
+        return kResultUnexpected;
+    }
+    for (std::uint64_t offset = 0; offset < file.size;) {
+        std::uint64_t count = file.size - offset;
+        const int error = source->session->ReadFile(file, offset, bytes + offset, count);
         if (error != kCameraOK || count == 0) {
             NSLog("camera module: reading \"%s\" at %llu failed (%i)", file.name.c_str(),
                   static_cast<unsigned long long>(offset), error);
             return kResultUnexpected;
         }
-        if (offset == 0)
-            fileType = NikonFileDataTypeOf(file.name.c_str(), block.data(), static_cast<unsigned long>(count));
-        tagNkMAIDFileInfo info;
-        info.base.ulType = kNkMAIDDataObjType_File | kNkMAIDDataObjType_Image;
-        info.ulFileDataType = fileType;
-        info.ulTotalLength = UInt32(file.size);
-        info.ulStart = UInt32(offset);
-        info.ulLength = UInt32(count);
-        // The last block announces the removal, which happens only once it is accepted.
-        info.fRemoveObject = offset + count >= file.size;
-        const NKERROR result = proc(dataObject.dataRef, &info, block.data());
-        if (result != kNkMAIDResult_NoError)
-            return result; // the picture stays on the body
         offset += count;
     }
+    tagNkMAIDFileInfo info;
+    info.base.ulType = kNkMAIDDataObjType_File | kNkMAIDDataObjType_Image;
+    info.ulFileDataType = NikonFileDataTypeOf(file.name.c_str(), bytes, static_cast<unsigned long>(file.size));
+    info.ulTotalLength = UInt32(file.size);
+    info.ulStart = 0;
+    info.ulLength = UInt32(file.size);
+    // The delivery announces the removal, which happens only once it is accepted.
+    info.fRemoveObject = true;
+    const NKERROR result = reinterpret_cast<NkMAIDDataProc>(dataObject.dataProc)(dataObject.dataRef, &info, bytes);
+    if (result != kNkMAIDResult_NoError)
+        return result; // the picture stays on the body
     item->removed = true;
-    tModuleState& state = State();
     if (state.keepAcquired) {
         state.lastKept = state.nextKeptToken++;
         if (state.nextKeptToken == 0)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,51 @@ TEST_F(GPhotoCameraTest, PartsOfFilesReadWholeGoToTheirOwnDownloads)
     std::vector<unsigned char> bytes;
     ASSERT_EQ(ReadInParts(*session, files[0], 65536, sizes, bytes), kCameraOK);
     EXPECT_TRUE(bytes == changed);
+}
+
+// A whole file asked for in one part is read whole once, straight into the
+// caller's buffer. A picture grown on the camera since it was listed gives
+// the part asked for, and the part after it comes from the picture as it is
+// now, not from a copy read before it changed.
+TEST_F(GPhotoCameraTest, AWholeFileAskedForInOnePartIsReadOnceIntoTheBuffer)
+{
+    const std::vector<unsigned char> first = RandomBytes(300000, 21);
+    WriteFileBytes(fFolder + "/IMG_0001.JPG", first);
+    auto session = Open();
+    ASSERT_TRUE(session);
+    std::vector<CameraDeviceFile> files;
+    ASSERT_EQ(session->ListFiles(files), kCameraOK);
+    ASSERT_EQ(files.size(), 1u);
+
+    int wholeReads = GPhotoWholeFileReadsForTesting();
+    std::vector<unsigned char> buffer(first.size() + 10, 0xEE);
+    std::uint64_t count = buffer.size();
+    ASSERT_EQ(session->ReadFile(files[0], 0, buffer.data(), count), kCameraOK);
+    ASSERT_EQ(count, first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), buffer.begin()));
+    EXPECT_EQ(buffer.back(), 0xEE);
+    EXPECT_EQ(GPhotoWholeFileReadsForTesting(), wholeReads + 1);
+
+    // A copy of the file as it was, read for parts.
+    std::vector<std::uint64_t> sizes;
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(ReadInParts(*session, files[0], 65536, sizes, bytes), kCameraOK);
+    ASSERT_TRUE(bytes == first);
+
+    const std::vector<unsigned char> grown = RandomBytes(first.size() + 100000, 22);
+    WriteFileBytes(fFolder + "/IMG_0001.JPG", grown);
+    wholeReads = GPhotoWholeFileReadsForTesting();
+    buffer.assign(first.size(), 0);
+    count = buffer.size();
+    ASSERT_EQ(session->ReadFile(files[0], 0, buffer.data(), count), kCameraOK);
+    ASSERT_EQ(count, first.size());
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), grown.begin()));
+    EXPECT_EQ(GPhotoWholeFileReadsForTesting(), wholeReads + 1);
+    std::vector<unsigned char> rest(200000);
+    count = rest.size();
+    ASSERT_EQ(session->ReadFile(files[0], first.size(), rest.data(), count), kCameraOK);
+    ASSERT_EQ(count, 100000u);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + 100000, grown.begin() + static_cast<long>(first.size())));
 }
 
 TEST_F(GPhotoCameraTest, AFileWrittenIntoTheFolderIsPostedOnceOnTheMainThread)
