@@ -50,10 +50,10 @@ public:
     // A picture of a file that is let go before it was ever developed (the
     // stored defaults written into a picture just taken in, or a picture
     // unpacked from its temporary file while the copy is flushed) is kept,
-    // with its unpacked raw data, until the next picture is opened: when
-    // that file holds the same bytes (the same file, or the file moved into
-    // place since) it is taken up again instead of being unpacked anew. One
-    // picture is kept at most.
+    // with its unpacked raw data, until the next picture is opened: when the
+    // file then opened holds the same bytes (the same file, or the copy
+    // moved into place since) it is taken up again instead of being
+    // unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
     // The picture kept, taken up again as the picture of the file `path` of
     // `size` bytes when `read` (the file's bytes from an offset into a
