@@ -1,7 +1,8 @@
 // A picture taken on a tethered Kodak body into the sitting: the Kodak input
 // handler's poll copies the picture out of the simulated body's memory into
 // the sitting folder with the stored defaults written in, lists it, and the
-// sitting's preview develops it at half size; against `cp` of the same file
+// sitting's preview develops it at half size (with the worker pool running
+// as in the station); against `cp` of the same file
 // (its start measured on a 64 x 48 picture and subtracted) followed by LibRaw
 // in this process opening, unpacking and developing the copy into memory
 // with dcraw_emu's -h -o 1. The shutter and the body's announcement are not
@@ -13,6 +14,7 @@
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
 #include "capture/kodak/TKodakCameraHandler.h"
 #include "foundation/CurrentInputHandler.h"
+#include "imaging/WorkerPool.h"
 #include "prefs/ImageFileNaming.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/StartSittingPrefs.h"
@@ -67,6 +69,8 @@ void BM_KodakTakeIn_Ours(benchmark::State& state)
     fs::create_directories(sitting);
     std::ofstream(body + "/camera.json") << R"({ "vendor": "Kodak", "model": "DCS Pro SLR/n", "family": 4 })";
     fs::copy_file(files.picture, body + "/IMG_0001.dcr", fs::copy_options::overwrite_existing);
+    // The worker pool, as the station starts it at start-up.
+    MPJobs_Init();
     auto device = std::make_shared<SimulatedCameraDevice>(body);
     device->SetShutterDelayTicks(0);
     SetCameraDeviceForTesting(device);

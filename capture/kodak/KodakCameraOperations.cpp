@@ -28,6 +28,8 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -407,6 +409,16 @@ bool TBaseKodakProCameraHandler::TransferFile(KPDCRef source, KPDCRef destinatio
     return err == 0;
 }
 
+void TBaseKodakProCameraHandler::UnpackAhead(SInt16 refNum)
+{
+    KPDCRef io = nullptr, image = nullptr;
+    if (fProcs.KPDCAllocIORefFromFileHandleRef(fLibrary, refNum, &io) == 0
+        && fProcs.KPDCAllocImage(fLibrary, io, &image) == 0)
+        fProcs.KPDCFreeRef(image);
+    if (io)
+        fProcs.KPDCFreeRef(io);
+}
+
 bool TBaseKodakProCameraHandler::CopyImageToFolder(FSSpec* destination)
 {
     if (fTransferring) {
@@ -456,17 +468,16 @@ bool TBaseKodakProCameraHandler::CopyImageToFolder(FSSpec* destination)
             file.CloseDescriptor();
             const SInt16 refNum = file.ok() ? createAndOpenFile(file.temporaryPath()) : kCreateFailed;
             bool moved = false;
+            // The blocks go to the disk while the next ones are read, so
+            // that the flush before the rename waits only for the last.
+            const int writeback =
+                refNum != kCreateFailed ? ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC) : -1;
             if (refNum != kCreateFailed) {
                 KPDCRef in = nullptr, out = nullptr;
                 KPDCError ioErr = fProcs.KPDCAllocIORef(first.item, &in);
                 if (ioErr == 0)
                     ioErr = fProcs.KPDCAllocIORefFromFileHandleRef(fLibrary, refNum, &out);
-                // The blocks go to the disk while the next ones are read, so
-                // that the flush before the rename waits only for the last.
-                const int writeback = ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
                 moved = ioErr == 0 && TransferFile(in, out, size, writeback);
-                if (writeback >= 0)
-                    ::close(writeback);
                 if (out)
                     fProcs.KPDCFreeRef(out);
                 if (in)
@@ -475,6 +486,34 @@ bool TBaseKodakProCameraHandler::CopyImageToFolder(FSSpec* destination)
             }
             struct stat written {};
             moved = moved && ::stat(file.temporaryPath().c_str(), &written) == 0 && UInt32(written.st_size) == size;
+            if (moved && writeback >= 0) {
+                // The flush of the whole copy is waited for on a thread of its
+                // own while this one unpacks the copy from its temporary file;
+                // the picture in place, of the same bytes, takes that up when
+                // the stored defaults are written in. A flush that fails
+                // fails the copy (the commit's own flush, on a new
+                // descriptor, might not hear of the lost write again).
+                int flushed = 0;
+                std::thread flush;
+                try {
+                    flush = std::thread([&flushed, writeback] { flushed = SyncDescriptor(writeback, false); });
+                } catch (const std::system_error&) {
+                    flushed = SyncDescriptor(writeback, false); // no thread to spare: first the flush
+                }
+                SInt16 ahead = 0;
+                if (OpenDataForkAtPath(file.temporaryPath(), fsRdPerm, &ahead) == noErr) {
+                    UnpackAhead(ahead);
+                    FSClose(ahead);
+                }
+                if (flush.joinable())
+                    flush.join();
+                if (flushed != 0) {
+                    NSLog("CopyImageToFolder: %s could not be flushed (errno %i)", target.c_str(), flushed);
+                    moved = false;
+                }
+            }
+            if (writeback >= 0)
+                ::close(writeback);
             done = moved && file.Commit(kPictureMode, [](const std::string& from, const std::string& to) {
                 return RenameNoReplace(from, to);
             });

@@ -307,6 +307,10 @@ private:
     // `writeback` (optional) is a descriptor of the file written: the disk is
     // asked to take each block as soon as it is written.
     bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size, int writeback = -1);
+    // Opens the picture of the file open on `refNum` with the library and
+    // lets it go unchanged: the library keeps it unpacked for the next open
+    // of a file of the same bytes. Errors are left to that open.
+    void UnpackAhead(SInt16 refNum);
     char fMemoryPath[128] {};
     char fMemoryFolderName[64] {};
     bool fHasCamera { false };

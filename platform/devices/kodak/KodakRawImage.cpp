@@ -303,7 +303,7 @@ bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
         std::lock_guard lock(gKeptMutex);
         std::swap(kept, gKept);
     }
-    if (!kept || path.empty() || kept->fPath != path || kept->fSize != size || !read)
+    if (!kept || path.empty() || kept->fSize != size || !read)
         return false;
     constexpr std::size_t kPart = std::size_t(1) << 20;
     std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
@@ -315,9 +315,12 @@ bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
             return false;
         offset += count;
     }
-    // The file as it was let go: its unpacked data serve again, with the
-    // attributes read afresh (its sidecar may have been written since).
+    // The bytes as they were let go: their unpacked data serve again, now as
+    // the picture of `path` (a file moved into place since it was opened
+    // keeps its bytes), with the attributes read afresh from that file's
+    // sidecar (it may have been written since).
     try {
+        kept->fPath = path;
         kept->fValues.clear();
         kept->fChanged.clear();
         kept->fDeveloped = Developed {};

@@ -48,16 +48,20 @@ public:
     KPDCError SavePersistentAttributes();
 
     // A picture of a file that is let go before it was ever developed (the
-    // stored defaults written into a picture just taken in) is kept, with
-    // its unpacked raw data, until the next picture is opened: when that is
-    // the same file with the same bytes it is taken up again instead of
-    // being unpacked anew. One picture is kept at most.
+    // stored defaults written into a picture just taken in, or a picture
+    // unpacked from its temporary file while the copy is flushed) is kept,
+    // with its unpacked raw data, until the next picture is opened: when the
+    // file then opened holds the same bytes (the same file, or the copy
+    // moved into place since) it is taken up again instead of being
+    // unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
-    // The picture kept, taken up again when it is of the file `path` of
-    // `size` bytes and `read` (the file's bytes from an offset into a
+    // The picture kept, taken up again as the picture of the file `path` of
+    // `size` bytes when `read` (the file's bytes from an offset into a
     // buffer; false when they cannot be read) gives back every byte it was
     // opened from: the file is compared a part at a time, not read whole
-    // into new room first. False (and nothing kept any more) otherwise.
+    // into new room first. Its attributes are then those of `path` (its
+    // sidecar), as a fresh open reads them. False (and nothing kept any
+    // more) otherwise.
     static bool ReopenKept(const std::string& path, std::size_t size,
         const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
         std::unique_ptr<KodakRawImage>& out);

@@ -8,16 +8,33 @@
 
 #include "devices/kodak/KodakLibraries.h"
 #include "files/FileForks.h"
+#include "graphics/QDOffscreen.h"
 
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kodaktest {
+
+// The pixels of a world, row by row (its row padding left out), as one
+// 64-bit FNV-1a sum.
+inline std::uint64_t PixelSum(GWorldPtr world)
+{
+    PixMapHandle pixMap = GetGWorldPixMap(world);
+    const Rect bounds = (*pixMap)->bounds;
+    const long rowBytes = (*pixMap)->rowBytes & 0x3FFF;
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pixMap));
+    std::uint64_t sum = 1469598103934665603ull;
+    for (int y = 0; y < bounds.bottom - bounds.top; ++y)
+        for (int n = 0; n < (bounds.right - bounds.left) * 4; ++n)
+            sum = (sum ^ base[y * rowBytes + n]) * 1099511628211ull;
+    return sum;
+}
 
 // A Kodak DNG of the test pattern (or of `pixel`) written as "<name>.dcr"
 // under the test's folder; its path.

@@ -592,14 +592,17 @@ TEST_F(KodakCamera, AFailedCopyLeavesTheFolderAndTheBodyAsTheyWere)
     EXPECT_TRUE(Listing(folder).empty());
     EXPECT_EQ(gBody.memory.size(), 1u);
 
-    // Read whole but not flushed to the disk: the body keeps it.
+    // Read whole but not flushed to the disk: the body keeps it, also when
+    // the disk tells of the lost write to the first flush only.
     gBody.failReadAt = -1;
-    {
-        vorltest::FailingDataSync failing;
-        EXPECT_FALSE(handler->CopyImageToFolder(&destination));
+    for (const int failing : { 0, 1 }) {
+        {
+            vorltest::FailingDataSync flushes(failing);
+            EXPECT_FALSE(handler->CopyImageToFolder(&destination)) << failing;
+        }
+        EXPECT_TRUE(Listing(folder).empty()) << failing;
+        EXPECT_EQ(gBody.memory.size(), 1u) << failing;
     }
-    EXPECT_TRUE(Listing(folder).empty());
-    EXPECT_EQ(gBody.memory.size(), 1u);
 
     // An existing file of the name is never replaced.
     std::ofstream(folder + "/IMG_0001.DCR") << "kept";

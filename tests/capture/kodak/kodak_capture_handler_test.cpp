@@ -32,6 +32,7 @@
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
+#include "imaging/WorkerPool.h"
 #include "system/CodeFragments.h"
 #include "system/SysBeep.h"
 
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -482,6 +484,63 @@ TEST_F(KodakCapture, ThePreviewDevelopsTheNewestPictureTurnedByTheRotation)
     EXPECT_EQ(handler->SubHandler(2)->CheckFor760MemoryBuffer(), 1);
     handler->CleanupImageFromCameraBody();
     EXPECT_EQ(handler->SubHandler(2)->CheckFor760MemoryBuffer(), 0);
+}
+
+// The sitting's preview of a picture just taken in is the picture in the
+// sitting developed with the stored defaults written into it: to the byte the
+// preview a reader opening that file afresh develops on one thread, and the
+// same as it was (a change to the take-in's development shows here), on an
+// even picture and on one whose half size rounds up.
+TEST_F(KodakCapture, ThePreviewOfAPictureTakenInIsItsOwnFreshDevelopment)
+{
+    ASSERT_EQ(MPJobs_Init(), 0);
+    const bool threaded = gThreaded;
+    const struct {
+        int width, height;
+        float exposure; // the stored default
+        std::uint64_t sum;
+    } cases[] = {
+        { 160, 200, 0.0f, 0x461efc67d251b11aull },
+        { 142, 110, 1.0f, 0x70add36c16aeeb71ull },
+    };
+    tKodak760Settings* settings = getMyKodak760Settings();
+    const tKodak760Settings kept = *settings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SimulatedBody(kKodakPro4SLRFamily, c.width, c.height);
+        ASSERT_EQ(handler->FindCamera(), 0);
+        settings->exposure = c.exposure;
+        Shoot();
+        gThreaded = true;
+        ASSERT_TRUE(handler->Check4NewFiles());
+        ASSERT_FALSE(Listed().empty());
+        handler->SetCurrentFile(short(handler->GetFileList()->GetSize()));
+        GWorldPtr takenIn = handler->GetPreviewImage();
+        ASSERT_NE(takenIn, nullptr);
+        const std::uint64_t sum = kodaktest::PixelSum(takenIn);
+        Rect bounds {};
+        GetPortBounds(takenIn, &bounds);
+        DisposeGWorld(takenIn);
+        EXPECT_EQ(bounds.right - bounds.left, (c.width + 1) / 2);
+        EXPECT_EQ(bounds.bottom - bounds.top, (c.height + 1) / 2);
+
+        gThreaded = false;
+        TKodakPro3SLRCameraHandler reader;
+        FSSpec copy = SittingFile(Listed().back());
+        bool unused = false;
+        GWorldPtr fresh = reader.GetImage(&copy, 1, unused);
+        gThreaded = threaded;
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(kodaktest::PixelSum(fresh), sum);
+        DisposeGWorld(fresh);
+        EXPECT_EQ(sum, c.sum) << std::hex << sum;
+
+        handler->ClearFileList();
+        for (const auto& entry : fs::directory_iterator(sitting))
+            fs::remove_all(entry.path());
+    }
+    *settings = kept;
+    EXPECT_TRUE(alerts.Messages().empty());
 }
 
 TEST_F(KodakCapture, TheSpaceBarReleasesTheShutterOnlyDuringASitting)

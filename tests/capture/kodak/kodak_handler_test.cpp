@@ -505,21 +505,6 @@ TEST_F(KodakHandler, TheClickBalanceImageStaysOpenAndFollowsItsSettings)
     EXPECT_EQ(pro3.GetMyImage(), nullptr);
 }
 
-// The pixels of a world, row by row (its row padding left out), as one
-// 64-bit FNV-1a sum.
-std::uint64_t PixelSum(GWorldPtr world)
-{
-    PixMapHandle pixMap = GetGWorldPixMap(world);
-    const Rect bounds = (*pixMap)->bounds;
-    const long rowBytes = (*pixMap)->rowBytes & 0x3FFF;
-    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pixMap));
-    std::uint64_t sum = 1469598103934665603ull;
-    for (int y = 0; y < bounds.bottom - bounds.top; ++y)
-        for (int n = 0; n < (bounds.right - bounds.left) * 4; ++n)
-            sum = (sum ^ base[y * rowBytes + n]) * 1099511628211ull;
-    return sum;
-}
-
 // Each click of a balance develops the picture again; its preview is the
 // same to the byte whether the work runs on one thread or in bands on the
 // worker pool, and the same as it was (a change to the develop, the colour
@@ -553,7 +538,7 @@ TEST_F(KodakHandler, EachClickOfABalanceDevelopsTheSamePreview)
                 gThreaded = banded;
                 World preview(pro3.GetMyImage());
                 ASSERT_TRUE(preview);
-                sums[banded] = PixelSum(preview.get());
+                sums[banded] = kodaktest::PixelSum(preview.get());
             }
             gThreaded = threaded;
             EXPECT_EQ(sums[1], sums[0]) << "illuminant " << illuminant;
@@ -577,7 +562,7 @@ TEST_F(KodakHandler, EachClickMatchesThroughThePicturesLookOfThatMoment)
         pro3.SetLook(look);
         World preview(pro3.GetMyImage());
         ASSERT_TRUE(preview);
-        const std::uint64_t sum = PixelSum(preview.get());
+        const std::uint64_t sum = kodaktest::PixelSum(preview.get());
         if (sums.count(look)) {
             EXPECT_EQ(sum, sums[look]) << "look " << look << " again";
         }

@@ -367,6 +367,40 @@ TEST(KodakRaw, AReopenedPictureIsTheFileAsItIsNow)
     EXPECT_EQ(holder.Develop(1), asChanged);
 }
 
+// A picture let go undeveloped serves the open of its file moved to another
+// name meanwhile (a copy flushed, then moved into place) as the picture of
+// that name: it develops with that file's settings, not the old name's, and
+// saves them beside it.
+TEST(KodakRaw, APictureLetGoServesItsFileMovedToAnotherName)
+{
+    const std::string path = WriteKodakDNG("moving", 64, 48);
+    const std::vector<UInt16> asFresh = Picture(WriteKodakDNG("unmoved", 64, 48)).Develop(1);
+    const std::string moved = vorltest::TestRoot() + "/moved.dcr";
+    {
+        Picture picture(path);
+        ASSERT_EQ(picture.allocResult, 0);
+        ASSERT_EQ(picture.Set<UInt16>(kKPDCWhiteBalanceID, 3, { 250, 200, 150 }), 0);
+        ASSERT_EQ(picture.procs.KPDCSavePersistentAttributes(picture.image), 0);
+        picture.procs.KPDCFreeRef(picture.image); // undeveloped: kept for the next open
+        picture.image = nullptr;
+        picture.procs.KPDCFreeRef(picture.io);
+        picture.io = nullptr;
+        FSClose(picture.refNum);
+        std::filesystem::rename(path, moved); // the file alone: its sidecar stays
+        // The moved file through the same library.
+        ASSERT_EQ(OpenDataForkAtPath(moved, fsRdWrPerm, &picture.refNum), noErr);
+        ASSERT_EQ(picture.procs.KPDCAllocIORefFromFileHandleRef(picture.library, picture.refNum, &picture.io), 0);
+        ASSERT_EQ(picture.procs.KPDCAllocImage(picture.library, picture.io, &picture.image), 0);
+        EXPECT_EQ(picture.Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 200, 200, 200 }));
+        EXPECT_EQ(picture.Develop(1), asFresh);
+        ASSERT_EQ(picture.Set<UInt16>(kKPDCWhiteBalanceID, 3, { 150, 200, 250 }), 0);
+        ASSERT_EQ(picture.procs.KPDCSavePersistentAttributes(picture.image), 0);
+    }
+    EXPECT_EQ(Picture(moved).Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 150, 200, 250 }));
+    std::filesystem::copy_file(moved, path);
+    EXPECT_EQ(Picture(path).Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 250, 200, 150 }));
+}
+
 // The picture's sidecar and its resource fork, which holds the saved list
 // alone ('KPDC' 128, its first and only entry).
 void ReadSavedList(const std::string& path, AppleDouble& sidecar, ResourceFork& fork)
