@@ -333,6 +333,13 @@ bool initHorizontal(scale& s)
     }
     s.hStart.push_back(int(s.hTaps.size()));
     initHorizontalWindows(s);
+    if (s.hGather || s.hWindowed) {
+        // The vector loops need only their windows: every band's copy of the
+        // state is smaller without the tap lists they were made from.
+        s.hStart = {};
+        s.hTaps = {};
+        s.horizontalTable = {};
+    }
     return true;
 }
 
@@ -425,6 +432,17 @@ bool initVertical(scale& s)
     default:
         return false;
     }
+    s.vFinishing = finishing(s.verticalFinish, s.verticalBias, s.verticalDivisor);
+    if (s.verticalRingTaps > 0) {
+        // Lanczos: the taps of a row are consecutive source rows, clamped, so
+        // no window is wider than the taps or the image; a weight is at most
+        // 4096 x the kernel's peak of 1 (its troughs are shallower), which
+        // fits the vector loops' 16 bits. Known without working out every
+        // row's taps, which the bands do each for their own rows.
+        s.ringSize = std::min(s.verticalRingTaps, S);
+        s.vPaired = true;
+        return true;
+    }
     // The ring holds the widest window of source rows any destination row needs.
     tVerticalRow row;
     int widest = 1;
@@ -437,7 +455,6 @@ bool initVertical(scale& s)
     }
     s.ringSize = widest;
     s.vPaired = paired;
-    s.vFinishing = finishing(s.verticalFinish, s.verticalBias, s.verticalDivisor);
     return true;
 }
 
@@ -568,16 +585,19 @@ struct tImageDescriptor {
     unsigned char* row(int i) const { return firstPixel + std::size_t(i) * rowBytes; }
 };
 
-// One half of a banded resize. The band writes destination rows first ..
-// end - 1 and reads whatever source rows they need, also those on the other
-// side of the half-way row (the source is only read).
+// One band of a banded resize. The band writes destination rows first ..
+// end - 1 and reads whatever source rows they need, also those beyond its
+// edges (the source is only read). It runs on its own copy of `plan`, made on
+// the worker, so that the bands set up in parallel; `plan` itself is only
+// read while the bands run.
 struct tResizeBandJob {
     int firstDstRow { 0 };
     int endDstRow { 0 };
     tImageDescriptor src;
     tImageDescriptor dst;
-    scale* state { nullptr };
+    const scale* plan { nullptr };
     tMPSemaphore* done { nullptr };
+    bool written { false }; // set by the band before it signals `done`
 };
 
 // Feeds source rows from `sourceRow` until destination row j is written;
@@ -725,9 +745,18 @@ void finishScale(scale* s)
 int myResizeThreaded(void* argument, void*)
 {
     auto* job = static_cast<tResizeBandJob*>(argument);
-    int sourceRow = seekScale(job->state, job->firstDstRow, job->endDstRow);
-    for (int j = job->firstDstRow; j < job->endDstRow; ++j)
-        sourceRow = produceRow(job->state, job->src, job->dst, j, sourceRow);
+    scale* state = nullptr;
+    try {
+        state = new scale(*job->plan);
+    } catch (const std::bad_alloc&) {
+    }
+    if (state) {
+        int sourceRow = seekScale(state, job->firstDstRow, job->endDstRow);
+        for (int j = job->firstDstRow; j < job->endDstRow; ++j)
+            sourceRow = produceRow(state, job->src, job->dst, j, sourceRow);
+        finishScale(state);
+    }
+    job->written = state != nullptr;
     job->done->Signal();
     return 0;
 }
@@ -790,25 +819,13 @@ bool betterResizeGworldToGworld(GWorldPtr src, Rect srcRect, GWorldPtr dst, Rect
     bool finished = true;
     const int bandCount = gThreaded ? std::min(MPJobs_Workers(), dstHeight) : 1;
     if (bandCount > 1) {
-        // One band per worker, each with its own state; the first band uses
-        // `first`.
-        std::vector<scale*> states(static_cast<std::size_t>(bandCount), nullptr);
-        states[0] = first;
-        bool made = true;
-        for (std::size_t i = 1; i < states.size() && made; ++i)
-            made = (states[i] = initScale(type, type, 4, srcWidth, dstWidth, srcHeight, dstHeight)) != nullptr;
-        if (!made) {
-            for (scale* state : states)
-                finishScale(state);
-            restore();
-            return false;
-        }
+        // One band per worker; `first` is the plan every band copies.
         tMPSemaphore gMPSemaphoreID(std::uint32_t(bandCount), 0);
         std::vector<tResizeBandJob> bands(static_cast<std::size_t>(bandCount));
         for (int i = 0; i < bandCount; ++i) {
             const int top = int(std::int64_t(dstHeight) * i / bandCount);
             const int bottom = int(std::int64_t(dstHeight) * (i + 1) / bandCount);
-            bands[std::size_t(i)] = { top, bottom, from, to, states[std::size_t(i)], &gMPSemaphoreID };
+            bands[std::size_t(i)] = { top, bottom, from, to, first, &gMPSemaphoreID };
         }
         // Wait for every band that was handed to the pool, even when a later
         // one could not be: the jobs point into this frame.
@@ -821,8 +838,8 @@ bool betterResizeGworldToGworld(GWorldPtr src, Rect srcRect, GWorldPtr dst, Rect
         for (int i = 0; i < submitted; ++i)
             gMPSemaphoreID.Wait();
         finished = submitted == bandCount;
-        for (std::size_t i = 1; i < states.size(); ++i)
-            finishScale(states[i]);
+        for (const tResizeBandJob& band : bands)
+            finished = finished && band.written;
     } else {
         int sourceRow = 0;
         for (int j = 0; j < dstHeight; ++j) {

@@ -1,8 +1,8 @@
 #pragma once
 // A small pool of worker threads, one per scheduled processor, fed from one
 // job queue. MPJobs_Init starts it once at start-up; it lives until the
-// process ends. Its clients are the resampler, which splits a resize into two
-// half-height bands when more than one processor is scheduled, and the
+// process ends. Its clients are the resampler, which splits a resize into one
+// band of rows per worker when more than one processor is scheduled, and the
 // row bands of RowBands.h (colour treatments, Core Image renders).
 //
 // Jobs run in any order on any worker. A job function may touch only memory

@@ -57,6 +57,7 @@ TEST(ResampleBands, BandedEqualsSinglePassOnOddAndEvenHeights)
         { 30, 61, 30, 2 },  // a strong vertical shrink into two rows
         { 12, 3, 12, 40 },  // a strong vertical enlargement
         { 16, 16, 9, 3 },   // a band of one row
+        { 45, 400, 14, 120 }, // a shrink by 10/3: bands of many rows, the ring refilled inside each
     };
     for (const Size& s : sizes) {
         GWorldPtr src = PatternWorld(s.sw, s.sh);
