@@ -297,6 +297,9 @@ tDialogAnswer RunDialog(const tDialogSetup& setup)
     QFileDialog dialog(nullptr, QString(), QString::fromStdString(setup.startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontResolveSymlinks, false);
+    // It comes above every window, as an alert does: the settings window and
+    // the floating windows that open it stay on top of the others.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);
     if (!setup.title.isEmpty())
         dialog.setWindowTitle(setup.title);
@@ -928,6 +931,7 @@ short myAskSaveChanges(const CStr255_AC& docName)
     dontSave->setText(QStringLiteral("Don\u2019t Save"));
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(save);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (gHook)
         gHook(&box);
     else

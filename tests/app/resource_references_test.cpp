@@ -10,11 +10,13 @@
 // A number found by either rule must be in the resources, or be one of the
 // exceptions below, each with its reason.
 
+#include "base/MacRoman.h"
 #include "framework/AlertResources.h"
 #include "support/TestEnvironment.h"
 #include "system/Bundle.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -452,4 +454,44 @@ TEST(ResourceReferences, EveryAlertViewStringListAndMenuTheCodeRefersToIsInTheRe
     for (Kind kind : { Kind::alert, Kind::view, Kind::stringList, Kind::menu })
         EXPECT_GE(counts[kind], 10) << "few " << NameOf(kind) << " numbers found";
     EXPECT_TRUE(references.count({ Kind::alert, 1070 })) << "the old sittings' alert, passed on by a helper, was not seen";
+}
+
+namespace {
+
+// Every string of a JSON value, with where it is ("views/1249.json: text").
+void CollectStrings(const QJsonValue& value, const std::string& where, std::vector<std::pair<std::string, std::string>>& out)
+{
+    if (value.isString()) {
+        out.push_back({ where, value.toString().toStdString() });
+    } else if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            CollectStrings(item, where, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            CollectStrings(it.value(), where + " " + it.key().toStdString(), out);
+    }
+}
+
+} // namespace
+
+// The controls, menus and alerts keep their texts as MacRoman strings: a
+// character MacRoman lacks shows as '^' (the slide show's arrows did).
+TEST(ResourceReferences, EveryTextOfTheViewsMenusAndAlertsShowsAsWritten)
+{
+    const std::string resources = vorltest::SourceResourcesPath();
+    std::vector<std::string> files { "menus.json", "alerts.json", "strings.json" };
+    for (const auto& entry : fs::directory_iterator(resources + "/views"))
+        if (entry.path().extension() == ".json")
+            files.push_back("views/" + entry.path().filename().string());
+    ASSERT_GT(files.size(), 100u);
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const std::string& file : files) {
+        QFile in(QString::fromStdString(resources + "/" + file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file;
+        CollectStrings(QJsonDocument::fromJson(in.readAll()).object(), file + ":", texts);
+    }
+    ASSERT_GT(texts.size(), 1000u);
+    for (const auto& [where, text] : texts)
+        EXPECT_TRUE(IsRepresentableInMacRoman(text)) << where << " \"" << text << "\" has a character MacRoman lacks";
 }

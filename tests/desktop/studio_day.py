@@ -40,6 +40,7 @@ BAND_HEIGHT = 200
 
 # Rows of the settings window's group list.
 INPUT_GROUP_ROW = 2
+START_SITTING_GROUP_ROW = 6
 EXTERNAL_MONITORS_GROUP_ROW = 19
 # The camera makes of the Input panel's source popup, in its order, when the
 # images come from a camera.
@@ -200,6 +201,31 @@ def camera_settings(day):
              lambda: "[Input: Canon Camera]" in day.main_window()[0], 10)
     config = day.station.env["XDG_CONFIG_HOME"]
     check(any(n.endswith(".plist") for n in os.listdir(config)), "no settings were written")
+
+
+def folder_chooser_in_front(day):
+    """Preferences, Start Sitting, the memory card's Folder…: the folder chooser opens in front of the settings
+    window; Escape closes it, Cancel the settings."""
+    d, v = day.display, day.views
+    prefs, (lx, ly, lw, _) = open_preferences(day, "4")
+    time.sleep(0.3)
+    d.click_in(prefs, (lx, ly + 18 * START_SITTING_GROUP_ROW, lw, 18), dx=40)
+    time.sleep(1.0)
+    px, py, _, _ = v.control(1035, "view")
+    panel = v.root(1043)["frame"]
+    bx, by, bw, bh = v.control(1043, "pcim")
+    d.click_in(prefs, (px + panel[0] + bx, py + panel[1] + by, bw, bh))
+    d.window(r"^Find Directory$", 10)
+    time.sleep(0.5)
+    order = d.stacking()
+    try:
+        check(order.index("Find Directory") > order.index("Preferences"),
+              f"the folder chooser opened behind the settings window (bottom to top: {order})")
+    finally:
+        d.key("Escape")
+        d.gone(r"^Find Directory$", 10)
+        d.click_in(d.window(r"^Preferences$"), v.control(1035, "canc"))
+        d.gone(r"^Preferences$")
 
 
 def start_sitting(day, expect_existing=False):
@@ -1011,6 +1037,7 @@ def chroma_key_fresh(day):
 STEPS = [
     ("first start", first_start, None),
     ("settings window: camera input", camera_settings, None),
+    ("settings window: a folder chooser opens in front of it", folder_chooser_in_front, None),
     ("camera sitting starts", camera_sitting, None),
     ("simulated camera: three grabs", three_grabs, None),
     ("preview: mark with the thumbnail's box", mark_with_checkbox, None),

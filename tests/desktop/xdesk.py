@@ -227,6 +227,12 @@ class Display:
             return None
         return wait_for(f"a window '{pattern}'", look, timeout)
 
+    def stacking(self):
+        """The titles of the window manager's windows, bottom to top."""
+        found = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env, check_rc=False)
+        ids = re.findall(r"0x[0-9a-f]+", found.split("#")[-1]) if "#" in found else []
+        return [self.x("getwindowname", wid, check_rc=False).strip() for wid in ids]
+
     def has_window(self, pattern):
         return any(re.search(pattern, w[0]) for w in self.windows())
 
