@@ -1,5 +1,7 @@
 #include "foundation/WindowBases.h"
 
+#include "foundation/FreeScreenArea.h"
+
 #include "base/MacErrors.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
@@ -182,6 +184,13 @@ CPoint_AC TColorAdjustWindow::GetOffset()
         return CPoint_AC(0, 0);
     }
     return CPoint_AC(0, gPreviewStripsHeight());
+}
+
+void TColorAdjustWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TAlignWindow::DoPostCreate(itsDocument);
+    if (!HasSavedPlace())
+        SetFrame(FrameClearOfFloatingWindows(*this), false);
 }
 
 TXMLInfoWindow::~TXMLInfoWindow()

@@ -71,6 +71,10 @@ class TColorAdjustWindow : public TAlignWindow {
 public:
     TColorAdjustWindow* Clone() const override { return new TColorAdjustWindow(*this); }
     CPoint_AC GetOffset() override;
+    // Without a saved place, below the strips where that leaves the other
+    // floating windows and the work free, else the nearest place that does
+    // (a toolbar too tall to stand above it, say).
+    void DoPostCreate(TDocument* itsDocument) override;
 };
 
 // The design window shows the list again.

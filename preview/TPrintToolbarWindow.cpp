@@ -130,7 +130,12 @@ void TPrintToolbarWindow::PlaceForMode(short mode)
                                           : HasSavedPlace() && !ownPlace(0) && !ownPlace(kRightBelowTheStrip);
     if (operators)
         return;
-    AlignForChoice(mode == 5 ? kRightBelowTheStrip : 0);
+    // The school toolbar's column of package buttons runs most of the way
+    // down the screen: in mode 6 it would leave the template list no room
+    // below it, so it stands on the right there too.
+    const bool schoolColumn = dynamic_cast<const TPrintToolbarSchoolWindow*>(this) != nullptr;
+    const bool right = mode == 5 || (mode == 6 && schoolColumn);
+    AlignForChoice(right ? kRightBelowTheStrip : 0);
     fPlacedForMode = true;
     fPlaceForMode = GetFrame();
 }

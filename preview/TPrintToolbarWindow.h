@@ -59,6 +59,8 @@ public:
     // 5 in the column the page leaves at the right of the screen, in the
     // other modes where its view resource places it (on the left below the
     // strip; in mode 6 over the top of the template list, left of the page).
+    // The school toolbar, too tall for the top of the template list, stands
+    // on the right in mode 6 as well.
     void PlaceForMode(short mode);
     virtual void Setup() { }
     // The plain toolbar answers the key unchanged.
