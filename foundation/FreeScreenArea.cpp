@@ -175,9 +175,14 @@ void MoveFloatingWindowsClearOf(const TWindow& opened)
 {
     const CLongRect_AC frame = opened.GetOuterFrame();
     const auto area = [](const CLongRect_AC& r) { return (long long)r.Width() * r.Height(); };
+    // The work's anchored windows keep their places.
+    std::vector<const TWindow*> anchored;
+    if (gWorkAreas)
+        anchored = gWorkAreas().anchored;
     for (TWindow* other : GetWindowList())
         if (other != &opened && other->IsFloating() && other->IsShown() && other->GetOuterFrame().Intersects(frame)
-            && area(other->GetFrame()) < area(opened.GetFrame()))
+            && area(other->GetFrame()) < area(opened.GetFrame())
+            && std::find(anchored.begin(), anchored.end(), other) == anchored.end())
             other->SetFrame(FrameClearOfFloatingWindows(*other), true);
 }
 

@@ -69,6 +69,13 @@ bool TAlignWindow::HasSavedPlace() const
     return !IsAllZero(SavedFrame(*this));
 }
 
+bool TAlignWindow::SavedPlaceOfAnotherSize() const
+{
+    const CLongRect_AC saved = SavedFrame(*this);
+    const CLongPoint_AC size = GetSize();
+    return saved.Width() > 0 && saved.Height() > 0 && (saved.Width() != size.h || saved.Height() != size.v);
+}
+
 void TAlignWindow::AlignForChoice(short choice)
 {
     CLongRect_AC frame;

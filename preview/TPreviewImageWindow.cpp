@@ -1701,11 +1701,7 @@ void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)
 
 void TPreviewImageWindow::OpenRGBValuesWindow()
 {
-    TWindow* window = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
-    if (!window)
-        window = NewTemplateWindow(kRGBValuesWindowViewID, nullptr); // a failure is the framework's exception
-    if (window)
-        window->Open();
+    ::OpenRGBValuesWindow();
 }
 
 OSStatus TPreviewImageWindow::HandleWindowEvent(void* call, TWindowEvent& event)
