@@ -75,9 +75,10 @@ void setFloatingWindowsWorkAreas(FloatingWindowsWorkAreas source)
 namespace {
 
 // The frame of `window` nearest to its own that overlaps none of `covered`
-// (`found` false and its own frame when there is none).
+// (`found` false and its own frame when there is none); of those, one that
+// covers the least of `givenUp` (work it may lie over for want of room).
 CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, const std::vector<CLongRect_AC>& covered,
-                          bool& found)
+                          bool& found, const std::vector<CLongRect_AC>& givenUp = {})
 {
     // Placed by its outer frame, title bar and all, against the others'.
     const CLongRect_AC margins = floatingMargins(window);
@@ -96,30 +97,44 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
         return frame.left >= screen.left && frame.top >= screen.top && frame.right <= screen.right
             && frame.bottom <= screen.bottom;
     };
+    const auto coveredOfGivenUp = [&](const CLongRect_AC& frame) {
+        long long sum = 0;
+        for (const CLongRect_AC& part : givenUp) {
+            const CLongRect_AC common = part.Intersect(frame);
+            if (!common.IsEmpty())
+                sum += (long long)common.Width() * common.Height();
+        }
+        return sum;
+    };
     // Its own place will do with its title bar below the menu bar (a border
     // past the screen's edge hides nothing).
-    if (clear(own) && own.top >= screen.top)
+    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == 0)
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.
     const SInt32 width = own.Width(), height = own.Height();
     std::vector<SInt32> lefts { own.left, screen.left, screen.right - width };
     std::vector<SInt32> tops { own.top, screen.top, screen.bottom - height };
-    for (const CLongRect_AC& part : covered) {
+    std::vector<CLongRect_AC> edges = covered;
+    edges.insert(edges.end(), givenUp.begin(), givenUp.end());
+    for (const CLongRect_AC& part : edges) {
         lefts.insert(lefts.end(), { part.right, part.left - width });
         tops.insert(tops.end(), { part.bottom, part.top - height });
     }
     CLongRect_AC best = inner;
     long bestDistance = -1;
+    long long bestCover = 0;
     for (SInt32 left : lefts)
         for (SInt32 top : tops) {
             const CLongRect_AC candidate(left, top, left + width, top + height);
             if (!onScreen(candidate) || !clear(candidate))
                 continue;
             const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
-            if (bestDistance < 0 || distance < bestDistance) {
+            const long long cover = coveredOfGivenUp(candidate);
+            if (bestDistance < 0 || cover < bestCover || (cover == bestCover && distance < bestDistance)) {
                 best = innerOf(candidate);
                 bestDistance = distance;
+                bestCover = cover;
             }
         }
     found = bestDistance >= 0;
@@ -141,7 +156,8 @@ CLongRect_AC frameClearOfTheWork(const TWindow& window, bool keepControls, bool&
     for (std::size_t kept = work.size();; --kept) {
         std::vector<CLongRect_AC> covered = others;
         covered.insert(covered.end(), work.begin(), work.begin() + kept);
-        const CLongRect_AC clear = frameClearOf(window, screen, covered, found);
+        const std::vector<CLongRect_AC> givenUp(work.begin() + kept, work.end());
+        const CLongRect_AC clear = frameClearOf(window, screen, covered, found, givenUp);
         if (found || kept == least)
             return clear;
     }
@@ -159,29 +175,154 @@ void MoveFloatingWindowsClearOf(const TWindow& opened)
 {
     const CLongRect_AC frame = opened.GetOuterFrame();
     const auto area = [](const CLongRect_AC& r) { return (long long)r.Width() * r.Height(); };
+    // The work's anchored windows keep their places.
+    std::vector<const TWindow*> anchored;
+    if (gWorkAreas)
+        anchored = gWorkAreas().anchored;
     for (TWindow* other : GetWindowList())
         if (other != &opened && other->IsFloating() && other->IsShown() && other->GetOuterFrame().Intersects(frame)
-            && area(other->GetFrame()) < area(opened.GetFrame()))
+            && area(other->GetFrame()) < area(opened.GetFrame())
+            && std::find(anchored.begin(), anchored.end(), other) == anchored.end())
             other->SetFrame(FrameClearOfFloatingWindows(*other), true);
 }
 
+namespace {
+
+// How badly `window` lies: over nothing (0), over the work's views only (1),
+// over another of the windows that move (2), over one of those that keep
+// their places (`kept`) or over the work's controls (3).
+int overlap(const TWindow& window, const std::vector<const TWindow*>& kept)
+{
+    const CLongRect_AC frame = window.GetOuterFrame();
+    const CLongRect_AC screen = window.GetScreenRect();
+    std::size_t controls = 0;
+    const std::vector<CLongRect_AC> work = workAreas(screen, &controls);
+    const auto over = [&](auto first, auto last) {
+        return std::any_of(first, last, [&](const CLongRect_AC& part) { return part.Intersects(frame); });
+    };
+    int worst = over(work.begin() + controls, work.end()) ? 1 : 0;
+    if (over(work.begin(), work.begin() + controls))
+        return 3;
+    for (TWindow* other : GetWindowList())
+        if (other != &window && other->IsFloating() && other->IsShown()
+            && other->GetOuterFrame().Intersect(screen).Intersects(frame)) {
+            if (std::find(kept.begin(), kept.end(), other) != kept.end())
+                return 3;
+            worst = 2;
+        }
+    return worst;
+}
+
+int worstOverlap(const std::vector<TWindow*>& movable, const std::vector<const TWindow*>& kept)
+{
+    int worst = 0;
+    for (const TWindow* window : movable)
+        worst = std::max(worst, overlap(*window, kept));
+    return worst;
+}
+
+// Frames for all of `movable` at once, clear of the first `keep` work areas,
+// of the other floating windows and of each other: the largest placed
+// first, each nearest to its own place in the room the ones before it
+// leave. False when one of them finds no such frame; with `overSmaller`, such
+// a one lies clear of the other windows and the work's controls only (over
+// the larger ones placed before it) and is false only when that fails too.
+bool framesTogether(const std::vector<TWindow*>& movable, std::size_t keep, bool overSmaller,
+                    std::vector<std::pair<TWindow*, CLongRect_AC>>& frames)
+{
+    frames.clear();
+    std::vector<TWindow*> order = movable;
+    const auto area = [](const TWindow* w) { return (long long)w->GetFrame().Width() * w->GetFrame().Height(); };
+    std::stable_sort(order.begin(), order.end(), [&](const TWindow* a, const TWindow* b) { return area(a) > area(b); });
+    std::vector<CLongRect_AC> placedOuter;
+    for (TWindow* window : order) {
+        CLongRect_AC screen = window->GetScreenRect();
+        screen.top += ApplicationMenuBarInset(screen.left, screen.top);
+        std::vector<CLongRect_AC> others;
+        for (TWindow* other : GetWindowList())
+            if (other->IsFloating() && other->IsShown()
+                && std::find(movable.begin(), movable.end(), other) == movable.end()) {
+                const CLongRect_AC part = other->GetOuterFrame().Intersect(screen);
+                if (!part.IsEmpty())
+                    others.push_back(part);
+            }
+        std::size_t controls = 0;
+        const std::vector<CLongRect_AC> work = workAreas(screen, &controls);
+        const auto split = work.begin() + std::min(keep, work.size());
+        std::vector<CLongRect_AC> covered = others;
+        covered.insert(covered.end(), placedOuter.begin(), placedOuter.end());
+        covered.insert(covered.end(), work.begin(), split);
+        bool found = false;
+        CLongRect_AC inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(split, work.end()));
+        if (!found && overSmaller) {
+            covered = others;
+            covered.insert(covered.end(), work.begin(), work.begin() + controls);
+            inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(work.begin() + controls, work.end()));
+        }
+        if (!found)
+            return false;
+        frames.emplace_back(window, inner);
+        const CLongRect_AC margins = floatingMargins(*window);
+        placedOuter.emplace_back(inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
+                                 inner.bottom + margins.bottom);
+    }
+    return true;
+}
+
+} // namespace
+
 void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed)
 {
-    for (TWindow* window : GetWindowList()) {
-        if (!window->IsFloating() || !window->IsShown()
-            || std::find(placed.begin(), placed.end(), window) != placed.end())
-            continue;
-        const CLongRect_AC frame = window->GetOuterFrame();
-        std::vector<CLongRect_AC> covered = otherFloatingFrames(*window, window->GetScreenRect());
-        for (const CLongRect_AC& area : workAreas(window->GetScreenRect()))
-            covered.push_back(area);
-        if (!std::any_of(covered.begin(), covered.end(), [&](const CLongRect_AC& part) { return part.Intersects(frame); }))
+    std::vector<const TWindow*> kept = placed;
+    if (gWorkAreas) {
+        const FloatingWindowsWork work = gWorkAreas();
+        kept.insert(kept.end(), work.anchored.begin(), work.anchored.end());
+    }
+    std::vector<TWindow*> movable;
+    for (TWindow* window : GetWindowList())
+        if (window->IsFloating() && window->IsShown() && std::find(kept.begin(), kept.end(), window) == kept.end())
+            movable.push_back(window);
+    // One at a time first: a window that lies well stays where it is.
+    for (TWindow* window : movable) {
+        if (overlap(*window, kept) == 0)
             continue;
         bool found = false;
         const CLongRect_AC clear = frameClearOfTheWork(*window, true, found);
         if (found)
             window->SetFrame(clear, true);
     }
+    // One that found no room beside the others may find it when they move
+    // too (the package buttons to the other side of the page, say, to leave
+    // the checkout the side it opened on): all of them are placed again
+    // together when that keeps them off the whole work; when one is still
+    // over another window or the controls, when it keeps them off the
+    // controls and each other; when one is still over the windows that keep
+    // their places or the controls, the smaller ones may lie over the larger
+    // ones instead. A placing that leaves things no better is undone.
+    const int before = worstOverlap(movable, kept);
+    if (before == 0)
+        return;
+    std::size_t controls = 0;
+    const std::size_t areas = workAreas(movable.front()->GetScreenRect(), &controls).size();
+    std::vector<std::pair<TWindow*, CLongRect_AC>> frames;
+    bool placedTogether = false;
+    for (std::size_t keep = areas; !placedTogether; --keep) {
+        placedTogether = framesTogether(movable, keep, false, frames);
+        if (placedTogether || before < 2 || keep <= controls)
+            break;
+    }
+    if (!placedTogether && before == 3)
+        placedTogether = framesTogether(movable, controls, true, frames);
+    if (!placedTogether)
+        return;
+    std::vector<std::pair<TWindow*, CLongRect_AC>> was;
+    for (const auto& [window, frame] : frames) {
+        was.emplace_back(window, window->GetFrame());
+        window->SetFrame(frame, true);
+    }
+    if (worstOverlap(movable, kept) >= before)
+        for (const auto& [window, frame] : was)
+            window->SetFrame(frame, true);
 }
 
 CLongRect_AC FreeScreenArea(const TWindow& window)

@@ -18,6 +18,9 @@ class TWindow;
 struct FloatingWindowsWork {
     std::vector<CLongRect_AC> controls;
     std::vector<CLongRect_AC> views;
+    // Floating windows that keep the places they are given (the strip, the
+    // print toolbar): the others move round them.
+    std::vector<const TWindow*> anchored;
 };
 using FloatingWindowsWorkAreas = FloatingWindowsWork (*)();
 void setFloatingWindowsWorkAreas(FloatingWindowsWorkAreas source);
@@ -43,8 +46,14 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 // strip or a toolbar opened after it.
 void MoveFloatingWindowsClearOf(const TWindow& opened);
 
-// Each shown floating window other than those `placed` that lies over the
-// work areas or over another shown floating window moves to its frame clear
-// of them (FrameClearOfFloatingWindows), when there is one clear of the other
-// windows and the work's controls at least; else it stays.
+// Each shown floating window other than those `placed` and the work's
+// anchored ones that lies over the work areas or over another shown floating
+// window moves to its frame clear of them (FrameClearOfFloatingWindows), when
+// there is one clear of the other windows and the work's controls at least;
+// else it stays. When one is still left over the work or another window,
+// all of them are placed again together, the largest first, each nearest to
+// its own place in the room the ones before it leave, when that leaves them
+// better off: all clear of the work; else clear of the controls and each
+// other; else (one still over the anchored windows or the controls) the
+// smaller ones over the larger rather than that.
 void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed);

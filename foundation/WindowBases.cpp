@@ -1,5 +1,7 @@
 #include "foundation/WindowBases.h"
 
+#include "foundation/FreeScreenArea.h"
+
 #include "base/MacErrors.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
@@ -65,6 +67,13 @@ void setPreviewStripSources(PreviewStripsHeightSource height, HalfSizeThumbnailS
 bool TAlignWindow::HasSavedPlace() const
 {
     return !IsAllZero(SavedFrame(*this));
+}
+
+bool TAlignWindow::SavedPlaceOfAnotherSize() const
+{
+    const CLongRect_AC saved = SavedFrame(*this);
+    const CLongPoint_AC size = GetSize();
+    return saved.Width() > 0 && saved.Height() > 0 && (saved.Width() != size.h || saved.Height() != size.v);
 }
 
 void TAlignWindow::AlignForChoice(short choice)
@@ -182,6 +191,13 @@ CPoint_AC TColorAdjustWindow::GetOffset()
         return CPoint_AC(0, 0);
     }
     return CPoint_AC(0, gPreviewStripsHeight());
+}
+
+void TColorAdjustWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TAlignWindow::DoPostCreate(itsDocument);
+    if (!HasSavedPlace())
+        SetFrame(FrameClearOfFloatingWindows(*this), false);
 }
 
 TXMLInfoWindow::~TXMLInfoWindow()

@@ -34,6 +34,9 @@ public:
     bool FrameForChoice(short choice, CLongRect_AC& frame);
     // Whether the floating-window handler keeps a place for the window.
     bool HasSavedPlace() const;
+    // Whether that place was kept with a size other than the window's now
+    // (the window laid out anew for another screen since).
+    bool SavedPlaceOfAnotherSize() const;
     // The saved place of the window's identifier (its top-left corner, with
     // the window's own size), else its choice; choice 10 ignores the saved
     // place.
@@ -71,6 +74,10 @@ class TColorAdjustWindow : public TAlignWindow {
 public:
     TColorAdjustWindow* Clone() const override { return new TColorAdjustWindow(*this); }
     CPoint_AC GetOffset() override;
+    // Without a saved place, below the strips where that leaves the other
+    // floating windows and the work free, else the nearest place that does
+    // (a toolbar too tall to stand above it, say).
+    void DoPostCreate(TDocument* itsDocument) override;
 };
 
 // The design window shows the list again.

@@ -890,7 +890,18 @@ TSessionPrintWindow* OpenCheckoutWindow()
         }
     }
     gSessionPrintWindow->ComputeTotalPrice();
+    const bool shown = gSessionPrintWindow->IsShown();
+    CLongRect_AC saved;
+    const bool operators = GetRememberedFloatWindowFrame(gSessionPrintWindow->GetIdentifier(), saved) && !saved.IsEmpty();
     gSessionPrintWindow->Open();
+    // Opened where the work left no room for it, the other floating windows
+    // make room where they can; a place of the operator's stays.
+    if (!shown && !gSessionPrintWindow->IsConfirmationLayout()) {
+        std::vector<const TWindow*> placed;
+        if (operators)
+            placed.push_back(gSessionPrintWindow);
+        MoveFloatingWindowsOffTheWork(placed);
+    }
     return gSessionPrintWindow;
 }
 

@@ -24,8 +24,15 @@ short getThumbNailWindowHeight()
 
 short getPrintToolbarWindowHeight()
 {
-    const short level = getMyPreviewPrefs()->level;
-    return level == 3 || level == 1 ? 225 : 201;
+    switch (getMyPreviewPrefs()->level) {
+    case 1:
+    case 3:
+        return 225;
+    case 4:
+        return 694;
+    default:
+        return 201;
+    }
 }
 
 short getPrintToolbarWindowOffset()

@@ -5,7 +5,8 @@
 // 162 for thumbnail size 2, 220 for size 3, otherwise 106.
 short getThumbNailWindowHeight();
 // 225 for the print toolbar of levels 3 and 1 (a column of its controls),
-// otherwise 201.
+// 694 for level 4's (the school toolbar: the column with its fifty package
+// buttons and quantities below), otherwise 201.
 short getPrintToolbarWindowHeight();
 // How far the print toolbar stands below the top of its place (10 points
 // below the screen's top): below the thumbnail window and below the preview

@@ -559,6 +559,7 @@ FloatingWindowsWork PreviewWorkAreas()
     TPreviewImageWindow* window = GetPreviewImageWindow();
     if (!window || !window->IsShown())
         return work;
+    work.anchored = { window->GetThumbnailWindow(), window->GetPrintToolbar() };
     const CLongRect_AC frame = window->GetFrame();
     const auto onScreen = [&frame](TView* view) {
         CLongPoint_AC corner(0, 0);
@@ -583,11 +584,17 @@ FloatingWindowsWork PreviewWorkAreas()
         return work;
     if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID); templates && templates->IsShown())
         work.views.push_back(templates->GetFrame());
-    // Last: a window too big for the room beside the page (the checkout)
-    // goes over the page rather than over the template list.
-    if (TView* main = window->GetPreviewMainView(mode))
-        if (TView* page = main->FindSubView(kContentID))
+    // Last: a window too big for the room beside the page goes over the
+    // page rather than over the template list. The page is the one drawn,
+    // fitted into its area: the blank rest of the area beside a narrower
+    // page is free.
+    if (TView* main = window->GetPreviewMainView(mode)) {
+        TView* page = main->FindSubView(kDropPageID);
+        if (!page || !page->IsShownInWindow() || page->GetSize().h <= 0 || page->GetSize().v <= 0)
+            page = main->FindSubView(kContentID);
+        if (page)
             work.views.push_back(onScreen(page));
+    }
     return work;
 }
 
@@ -1694,11 +1701,7 @@ void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)
 
 void TPreviewImageWindow::OpenRGBValuesWindow()
 {
-    TWindow* window = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
-    if (!window)
-        window = NewTemplateWindow(kRGBValuesWindowViewID, nullptr); // a failure is the framework's exception
-    if (window)
-        window->Open();
+    ::OpenRGBValuesWindow();
 }
 
 OSStatus TPreviewImageWindow::HandleWindowEvent(void* call, TWindowEvent& event)

@@ -127,10 +127,16 @@ void TPrintToolbarWindow::PlaceForMode(short mode)
         return FrameForChoice(choice, place) && near(place);
     };
     const bool operators = fPlacedForMode ? !near(fPlaceForMode)
-                                          : HasSavedPlace() && !ownPlace(0) && !ownPlace(kRightBelowTheStrip);
+                                          : HasSavedPlace() && !SavedPlaceOfAnotherSize() && !ownPlace(0)
+            && !ownPlace(kRightBelowTheStrip);
     if (operators)
         return;
-    AlignForChoice(mode == 5 ? kRightBelowTheStrip : 0);
+    // The school toolbar's column of package buttons runs most of the way
+    // down the screen: in mode 6 it would leave the template list no room
+    // below it, so it stands on the right there too.
+    const bool schoolColumn = dynamic_cast<const TPrintToolbarSchoolWindow*>(this) != nullptr;
+    const bool right = mode == 5 || (mode == 6 && schoolColumn);
+    AlignForChoice(right ? kRightBelowTheStrip : 0);
     fPlacedForMode = true;
     fPlaceForMode = GetFrame();
 }
@@ -403,6 +409,55 @@ IDType TPrintToolbarSchoolWindow::PackageButtonID(short k)
 IDType TPrintToolbarSchoolWindow::QuantityFieldID(short k)
 {
     return IDType(MakeOSType("qnt0") + UInt32(k));
+}
+
+void TPrintToolbarSchoolWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TPrintToolbarWindow::DoPostCreate(itsDocument);
+    FitPackagesToScreen();
+}
+
+void TPrintToolbarSchoolWindow::FitPackagesToScreen()
+{
+    // The grid's measures are the view resource's: package 1 at its corner,
+    // package 2 beside it, package 3 on the next row.
+    TView* first = FindSubView(PackageButtonID(1));
+    TView* second = FindSubView(PackageButtonID(2));
+    TView* third = FindSubView(PackageButtonID(3));
+    if (!first || !second || !third)
+        return;
+    const CLongRect_AC corner = first->GetFrame();
+    const SInt32 pairWidth = second->GetFrame().left - corner.left;
+    const SInt32 rowHeight = third->GetFrame().top - corner.top;
+    const CLongPoint_AC size = GetSize();
+    const SInt32 below = size.v - corner.top - (kMaxToolbarPackages + 1) / 2 * rowHeight;
+    const auto heightFor = [&](short perRow) {
+        return corner.top + (kMaxToolbarPackages + perRow - 1) / perRow * rowHeight + below;
+    };
+    // The room below the strip, where the toolbar stands: a screen too low
+    // for the column takes the packages in rows as wide as the screen, as
+    // low a toolbar as it can.
+    const CLongRect_AC s = GetScreenRect();
+    const SInt32 room = s.bottom - (s.top + 10 + GetOffset().v);
+    if (heightFor(2) <= room)
+        return;
+    TView* quantity = FindSubView(QuantityFieldID(1));
+    const SInt32 pair = (quantity ? quantity->GetFrame().right : corner.right) - corner.left;
+    const short perRow = short(std::clamp<SInt32>((s.Width() - 2 * corner.left - pair) / pairWidth + 1, 2, 10));
+    for (short k = 1; k <= kMaxToolbarPackages; ++k) {
+        const SInt32 left = corner.left + (k - 1) % perRow * pairWidth;
+        const SInt32 top = corner.top + (k - 1) / perRow * rowHeight;
+        for (IDType id : { PackageButtonID(k), QuantityFieldID(k) })
+            if (TView* view = FindSubView(id)) {
+                const CLongRect_AC frame = view->GetFrame();
+                const SInt32 dx = frame.left - (corner.left + (k - 1) % 2 * pairWidth);
+                view->SetFrame(CLongRect_AC(left + dx, top, left + dx + frame.Width(), top + frame.Height()), false);
+            }
+    }
+    // As wide as the rows now are, with the margin the column has.
+    const SInt32 width = std::max<SInt32>(size.h, 2 * corner.left + (perRow - 1) * pairWidth + pair);
+    const CLongRect_AC frame = GetFrame();
+    SetFrame(CLongRect_AC(frame.left, frame.top, frame.left + width, frame.top + heightFor(perRow)), true);
 }
 
 void TPrintToolbarSchoolWindow::Setup()

@@ -55,10 +55,12 @@ public:
     // (getPrintToolbarWindowOffset).
     CPoint_AC GetOffset() override;
     // Unless the operator left it somewhere (a restored place that is none of
-    // these, or a move since): on the chroma-key page of mode
+    // these, kept with the toolbar's size now, or a move since): on the chroma-key page of mode
     // 5 in the column the page leaves at the right of the screen, in the
     // other modes where its view resource places it (on the left below the
     // strip; in mode 6 over the top of the template list, left of the page).
+    // The school toolbar, too tall for the top of the template list, stands
+    // on the right in mode 6 as well.
     void PlaceForMode(short mode);
     virtual void Setup() { }
     // The plain toolbar answers the key unchanged.
@@ -106,6 +108,9 @@ public:
     TPrintToolbarSchoolWindow(const TPrintToolbarSchoolWindow&) = default;
     TPrintToolbarSchoolWindow* Clone() const override { return new TPrintToolbarSchoolWindow(*this); }
 
+    // The toolbar's, then the package grid fitted to the screen
+    // (FitPackagesToScreen).
+    void DoPostCreate(TDocument* itsDocument) override;
     // The package buttons show the package names; the buttons beyond the
     // packages show "Unavailable", dimmed, without a quantity field.
     void Setup() override;
@@ -124,6 +129,12 @@ public:
     // The identifiers of package k's button and quantity field.
     static IDType PackageButtonID(short k);
     static IDType QuantityFieldID(short k);
+
+private:
+    // The column holds two packages a row; on a screen too low for it
+    // below the strip, the rows take as many as the screen's width holds (up
+    // to ten), and the toolbar widens to them.
+    void FitPackagesToScreen();
 };
 
 // Set while the preview window prints packages rather than canvases.

@@ -1,5 +1,6 @@
 #include "preview/TRGBValuesWindow.h"
 
+#include "foundation/FreeScreenArea.h"
 #include "preview/TPreviewImageWindow.h"
 
 #include "framework/ViewResources.h"
@@ -50,6 +51,11 @@ TRGBValuesWindow* OpenRGBValuesWindow()
             return nullptr;
         }
     }
+    // Its corner by the picture, unless a floating window already lies
+    // there (a toolbar tall enough to reach down to it): then the nearest
+    // place clear of them.
+    if (!window->IsShown())
+        window->SetFrame(FrameClearOfFloatingWindows(*window), false);
     window->Open();
     return window;
 }

@@ -11,6 +11,7 @@
 #include "foundation/FreeScreenArea.h"
 #include "foundation/WindowBases.h"
 #include "orders/SessionPrint.h"
+#include "preview/PreviewToolCommands.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TThumbNailWindow.h"
 
@@ -60,10 +61,9 @@ protected:
         ResetLayoutRecordClasses();
         fSavedCKTemplates = gTemplateFSSpec2;
         fSavedOneUp = *getMyNewOneUpPrefs();
-        const std::string ck = filetest::Scratch("CK Templates");
-        WriteKeyTemplate(ck + "/One", 1);
-        gTemplateFSSpec2 = filetest::FolderSpec(ck);
-        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("One");
+        fKeyTemplates = filetest::Scratch("CK Templates");
+        WriteKeyTemplate(fKeyTemplates + "/One", 1);
+        UseKeyTemplate();
         const std::string images = filetest::Scratch("Images");
         imagefixtures::WriteFile(images + "/square.jpg", GreenScreenWithRedSquare());
         handler.AddFileToList(filetest::ItemSpec(images, "square.jpg"));
@@ -80,6 +80,14 @@ protected:
         ResetLayoutRecordClasses();
     }
 
+    // The chroma-key pages' template (the preferences go back to the
+    // factory's as a preview window closes).
+    void UseKeyTemplate()
+    {
+        gTemplateFSSpec2 = filetest::FolderSpec(fKeyTemplates);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("One");
+    }
+
     void ClickThumbnail(long n)
     {
         auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
@@ -91,6 +99,7 @@ protected:
         vorltest::DragInWindow(thumbnails, centre, centre, 1);
     }
 
+    std::string fKeyTemplates;
     FSSpec fSavedCKTemplates {};
     tNewOneUpPrefStruct fSavedOneUp {};
 };
@@ -128,10 +137,10 @@ std::string Name(TWindow* w) { return OSTypeToText(OSType(w->GetIdentifier())); 
 // package buttons and the checkout opened after a click on a thumbnail: the
 // floating windows lie on the screen below the menu bar, none lies over
 // another or over the preview window's controls along its top, on the
-// chroma-key pages (modes 5 and 6) none lies over the page but those too big
-// for the room beside it, and every control
-// of the print toolbar, on both of its tabs, lies inside it where a click
-// reaches it.
+// chroma-key pages (modes 5 and 6) none lies over the page as drawn or over
+// mode 6's template list but those with no room beside them, and every
+// control of the print toolbar (on both tabs of those with tabs) lies inside
+// it where a click reaches it.
 TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherFree)
 {
     struct Case {
@@ -144,11 +153,15 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
             cases.push_back({ width, height, mode, 3 });
         for (const short mode : { 5, 6 })
             cases.push_back({ width, height, mode, 1 });
+        // The school toolbar, its fifty package buttons and quantities.
+        for (const short mode : { 1, 5, 6 })
+            cases.push_back({ width, height, mode, 4 });
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", mode " + std::to_string(c.mode)
                      + ", level " + std::to_string(c.level));
         gSavedPlaces.clear();
+        UseKeyTemplate();
         getMyPreviewPrefs()->level = c.level;
         UseScreen(c.width, c.height);
         TWindow* camera = NewTemplateWindow(kCameraStatusWindowID, nullptr);
@@ -164,12 +177,18 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         TSessionPrintWindow* checkout = OpenCheckoutWindow();
         ASSERT_NE(checkout, nullptr);
         ClickThumbnail(1);
+        // Last, mode 1's colour adjustment window: below the toolbar where
+        // there is room.
+        if (c.mode == 1)
+            ASSERT_TRUE(ChooseFromMenuBar(cColorAdjustWindow, &why)) << why;
 
         TWindow* toolbar = window->GetPrintToolbar();
         ASSERT_NE(toolbar, nullptr);
         std::vector<TWindow*> expected { window->GetThumbnailWindow(), toolbar, camera, checkout };
         if (c.mode != 3)
             expected.push_back(FindWindowWithIdentifier(MakeOSType("pabu")));
+        if (c.mode == 1)
+            expected.push_back(FindWindowWithIdentifier(MakeOSType("cadj")));
         std::vector<TWindow*> floating;
         for (TWindow* w : GetWindowList())
             if (w->IsShown() && w->IsFloating())
@@ -186,9 +205,23 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
             if (OnScreen(control).top < window->GetFrame().top + 29)
                 work.emplace_back("the preview's " + OSTypeToText(OSType(control->GetIdentifier())), OnScreen(control));
         if (c.mode == 5 || c.mode == 6) {
-            TView* page = window->GetPreviewMainView(c.mode)->FindSubView(MakeOSType("cont"));
+            // The page as drawn: the template's upright page fitted into
+            // its wider area.
+            TView* area = window->GetPreviewMainView(c.mode)->FindSubView(MakeOSType("cont"));
+            ASSERT_NE(area, nullptr);
+            TView* page = area->FindSubView(MakeOSType("view"));
             ASSERT_NE(page, nullptr);
+            ASSERT_LT(page->GetSize().h, area->GetSize().h) << "no page drawn";
             work.emplace_back("the page", OnScreen(page));
+        }
+        // Mode 6's list of templates, left of the page: a window may lie over
+        // the top of its window, where the list starts below it.
+        if (c.mode == 6) {
+            TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+            ASSERT_NE(templates, nullptr);
+            TView* list = templates->FindSubView(MakeOSType("scrl"));
+            ASSERT_NE(list, nullptr);
+            work.emplace_back("the template list", OnScreen(list));
         }
         for (TWindow* w : floating) {
             const CLongRect_AC frame = w->GetFrame();
@@ -199,23 +232,36 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
                 if (other != w)
                     EXPECT_FALSE(frame.Intersects(other->GetFrame()))
                         << Name(w) << " " << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
-            // Too big for the room beside the chroma-key page, they go over
-            // the page rather than over the controls: the checkout (400 x
-            // 420), and the package buttons (200 x 478) where the template
-            // list takes the only column (mode 6 at 1280).
-            const bool tooBig = w == checkout || (Name(w) == "pabu" && c.mode == 6 && c.width == 1280);
+            // Where the room beside the page is too small, a window goes
+            // over the page (and the template list) but never over the
+            // controls. The page of the upright template is drawn 466 wide.
+            // The checkout (400 x 420): in mode 6 at 1280 the template list
+            // (240) leaves 279 left of the page and 295 right of it; at 1600
+            // the 615 right of it hold the checkout or the all-tools window
+            // (276 x 420), not both (676 wide side by side, 840 high above
+            // each other). In mode 5 at 1280 the school toolbar's column
+            // (240) leaves 301 right of the page, 273 left of it. In mode 6
+            // at 1280 that column leaves 279 left of the page and 55 right
+            // of it for the package buttons (200 x 478), the all-tools
+            // window and the camera status (320 x 84) as well.
+            const bool schoolColumn1280 = c.level == 4 && c.width == 1280;
+            const bool noRoom = (w == checkout && (c.mode == 6 || (c.mode == 5 && schoolColumn1280)))
+                || (c.mode == 6 && schoolColumn1280 && w != toolbar && w != window->GetThumbnailWindow());
             for (const auto& [what, area] : work)
-                if (!tooBig || what != "the page")
+                if (!noRoom || (what != "the page" && what != "the template list"))
                     EXPECT_FALSE(frame.Intersects(area)) << Name(w) << " " << Text(frame) << " over " << what << " " << Text(area);
         }
 
+        // (The school toolbar has no tabs: all of its controls at once.)
         auto* tabs = dynamic_cast<TTabbedView*>(toolbar->FindSubView(MakeOSType("tab1")));
-        ASSERT_NE(tabs, nullptr);
-        for (const short tab : { short(1), short(2) }) {
-            if (!tabs->IsTabEnabled(tab))
+        ASSERT_EQ(tabs != nullptr, c.level != 4);
+        for (const short tab : tabs ? std::vector<short> { 1, 2 } : std::vector<short> { 0 }) {
+            if (tabs && !tabs->IsTabEnabled(tab))
                 continue;
-            ASSERT_TRUE(vorltest::ClickTab(tabs, tab, &why)) << why;
-            ASSERT_EQ(tabs->GetCurrentTab(), tab);
+            if (tabs) {
+                ASSERT_TRUE(vorltest::ClickTab(tabs, tab, &why)) << why;
+                ASSERT_EQ(tabs->GetCurrentTab(), tab);
+            }
             const CLongRect_AC extent(0, 0, toolbar->GetFrame().Width(), toolbar->GetFrame().Height());
             for (TView* control : ShownControls(toolbar)) {
                 const std::string id = OSTypeToText(OSType(control->GetIdentifier()));
@@ -233,6 +279,56 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         window->Close();
         window = nullptr; // (the camera status closes with it)
     }
+}
+
+// In customer-order work the order window opens with the preview window and
+// stays through the operator's changes of mode on the toolbar: at 1280 x
+// 1024 and 1600 x 1000, with the plain and the school toolbar, in mode 1,
+// turned to 5 and back, it lies below the menu bar, clear of the strip and
+// the toolbar, and every control of the toolbar stays in reach of a click.
+TEST_F(FloatingWindowPlaces, TheOrderWindowLeavesThePrintToolbarFree)
+{
+    for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } })
+        for (const short level : { 3, 4 }) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " + std::to_string(level));
+            gSavedPlaces.clear();
+            UseKeyTemplate();
+            tInputPrefs* input = getMyInputPrefs();
+            input->enableCustomerOrderMode = 1;
+            input->doNotOpenUpCustomerOrderWindow = 0;
+            getMyPreviewPrefs()->level = level;
+            UseScreen(width, height);
+            ASSERT_NE(Open(), nullptr);
+            window->SetNumberOfFiles(1);
+            TWindow* toolbar = window->GetPrintToolbar();
+            ASSERT_NE(toolbar, nullptr);
+            for (const short mode : { 1, 5, 1 }) {
+                SCOPED_TRACE("mode " + std::to_string(mode));
+                std::string why;
+                if (mode != window->GetMode()) {
+                    auto* modes = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("mode")));
+                    ASSERT_NE(modes, nullptr);
+                    ASSERT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << why;
+                    ASSERT_EQ(window->GetMode(), mode);
+                }
+                TWindow* order = FindWindowWithIdentifier(MakeOSType("spho"));
+                ASSERT_NE(order, nullptr);
+                ASSERT_TRUE(order->IsShown());
+                const CLongRect_AC frame = order->GetFrame();
+                CLongRect_AC free(0, 0, width, height);
+                free.top += ApplicationMenuBarInset(0, 0);
+                EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << "not within " << Text(free);
+                for (TWindow* other : { window->GetThumbnailWindow(), toolbar })
+                    EXPECT_FALSE(frame.Intersects(other->GetFrame()))
+                        << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
+                for (TView* control : ShownControls(toolbar))
+                    if (control->IsEnabledInWindow())
+                        EXPECT_TRUE(vorltest::CanReachControl(control, &why))
+                            << OSTypeToText(OSType(control->GetIdentifier())) << ": " << why;
+            }
+            window->Close();
+            window = nullptr;
+        }
 }
 
 // The print toolbar changes its place with the mode (right of the page in

@@ -364,7 +364,7 @@ TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
         bool exists;
         short height;
     };
-    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 225 }, Case { 4, true, true, 201 },
+    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 225 }, Case { 4, true, true, 694 },
                            Case { 2, false, false, 201 } }) {
         preview->level = c.level;
         ASSERT_NE(Open(), nullptr);
