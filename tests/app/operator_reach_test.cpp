@@ -3521,7 +3521,7 @@ protected:
                 TPopup* popped = PoppedUpBy(control);
                 TPopup* items = popup ? popup : popped;
                 if (!items || !control->IsEnabledInWindow()) {
-                    targets.push_back({ whereOf(control, 0), w, k, 0 });
+                    targets.push_back({ whereOf(control, 0), w, k, 0, {} });
                     continue;
                 }
                 for (short item = 1; item <= items->GetNumberOfItems(); ++item) {
