@@ -227,13 +227,7 @@ protected:
         TView* button = app->fMainWindow->FindSubView(MakeOSType("drdr"));
         std::string why;
         ASSERT_TRUE(vorltest::CanReachControl(button, &why)) << why;
-        const CLongRect_AC frame = button->GetFrameInWindow();
-        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-        EXPECT_EQ(vorltest::ChooseTrackedItem(item, [&] {
-                      vorltest::ClickInWindow(app->fMainWindow, centre, Qt::MetaModifier);
-                      app->RunPostedCommands();
-                  }),
-                  item);
+        EXPECT_EQ(vorltest::ControlClickItem(button, item), item);
     }
 
     void Press(const char* id) const

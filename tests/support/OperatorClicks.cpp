@@ -175,6 +175,16 @@ short ChooseTrackedItemWith(short item, void (*click)(void*), void* context)
     return taken;
 }
 
+short ControlClickItem(TView* view, short item)
+{
+    TWindow* window = view ? view->GetWindow() : nullptr;
+    if (!window)
+        return -1;
+    const CLongRect_AC frame = view->GetFrameInWindow();
+    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    return ChooseTrackedItem(item, [&] { ClickInWindow(window, centre, Qt::MetaModifier); });
+}
+
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers, int clicks)
 {
     QWidget* surface = window->GetSurface();

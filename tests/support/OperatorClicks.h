@@ -43,6 +43,11 @@ template <typename Click>
 short ChooseTrackedItem(short item, Click click);
 short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
 
+// A Control-click in the middle of `view` (a popup button, a picture), which
+// pops up the menu the view keeps, answered with `item` as ChooseTrackedItem
+// answers.
+short ControlClickItem(TView* view, short item);
+
 // A click at `where` (window coordinates of the content) on the window's
 // surface, as the window system delivers it.
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

@@ -53,13 +53,7 @@ TEST(CompileEntries, MainAndUtilitiesWindowsStartTheCompileRun)
     TView* setup = app->fMainWindow->FindSubView(MakeOSType("setu"));
     std::string why;
     ASSERT_TRUE(vorltest::CanReachControl(setup, &why)) << why;
-    const CLongRect_AC frame = setup->GetFrameInWindow();
-    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    EXPECT_EQ(vorltest::ChooseTrackedItem(13, [&] {
-                  vorltest::ClickInWindow(app->fMainWindow, centre, Qt::MetaModifier);
-                  app->RunPostedCommands();
-              }),
-              13);
+    EXPECT_EQ(vorltest::ControlClickItem(setup, 13), 13);
     EXPECT_EQ(posed, std::vector<IDType> { MakeOSType("cho1") });
 
     posed.clear();
