@@ -10,6 +10,7 @@
 #include "system/AppleEvents.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -88,6 +89,22 @@ bool CanReachControl(TView* control, std::string* why)
     QWidget* hit = nullptr;
     QPoint local;
     return Reachable(control, widget, hit, local, why);
+}
+
+bool MoveSlider(TView* slider, long value, std::string* why)
+{
+    QWidget* widget = nullptr;
+    QWidget* hit = nullptr;
+    QPoint local;
+    if (!Reachable(slider, widget, hit, local, why))
+        return false;
+    auto* knob = qobject_cast<QAbstractSlider*>(widget);
+    if (!knob)
+        return Fail(why, "the control is no slider");
+    knob->setSliderDown(true);
+    knob->setValue(int(value));
+    knob->setSliderDown(false);
+    return true;
 }
 
 bool ClickTab(TTabbedView* tabs, short tab, std::string* why)
