@@ -254,14 +254,10 @@ protected:
         vorltest::FileDialogResponder files;
         files.AnswerPath(fTemplates + "/" + name);
         vorltest::ModalResponderScope answers(Id("opex"));
-        auto* popup = dynamic_cast<TPopup*>(fMainWindow->FindSubView(Id("pop3")));
-        EXPECT_NE(popup, nullptr);
-        if (!popup)
-            return nullptr;
-        popup->SetIdentifier(Id("setu"));
-        popup->SetCurrentItem(4, false);
-        fMainWindow->DoEvent(mPopupHit, popup, nullptr);
-        popup->SetIdentifier(Id("pop3"));
+        if (!fMainWindow->IsShown())
+            fMainWindow->Open();
+        // The menu a Control-click on Setup pops up.
+        EXPECT_EQ(vorltest::ControlClickItem(fMainWindow->FindSubView(Id("setu")), 4), 4);
         const std::vector<TDesignWindow*> open = DesignWindows();
         return open.size() == 1 ? open.front() : nullptr;
     }
