@@ -199,7 +199,12 @@ short ControlClickItem(TView* view, short item)
         return -1;
     const CLongRect_AC frame = view->GetFrameInWindow();
     const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    return ChooseTrackedItem(item, [&] { ClickInWindow(window, centre, Qt::MetaModifier); });
+    return ChooseTrackedItem(item, [&] {
+        ClickInWindow(window, centre, Qt::MetaModifier);
+        // The popup the click posted; what the item chosen posts runs next.
+        if (gApplication)
+            gApplication->RunPostedCommands();
+    });
 }
 
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers, int clicks)

@@ -51,7 +51,7 @@ short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
 
 // A Control-click in the middle of `view` (a popup button, a picture), which
 // pops up the menu the view keeps, answered with `item` as ChooseTrackedItem
-// answers.
+// answers; the commands the click and the choice post run before it answers.
 short ControlClickItem(TView* view, short item);
 
 // A click at `where` (window coordinates of the content) on the window's
