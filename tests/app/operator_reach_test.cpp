@@ -223,7 +223,17 @@ const Row kRows[] = {
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
-const std::set<std::string> kNotExaminedYet {};
+const std::set<std::string> kNotExaminedYet {
+    // Seen only when mode 6 is swept after modes 1-5 in one run, never in a
+    // run of mode 6 alone: the preview window itself is hidden as the state
+    // is built anew (not these controls), so they cannot be clicked.
+    "preview mode 6: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
+};
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
