@@ -113,6 +113,13 @@ void TCIFilterColorAdjustView::DoEvent(EventNumber eventNumber, TEventHandler* s
         } else if (auto* slider = dynamic_cast<TSlider*>(view)) {
             for (const CISlider& s : kCISliders)
                 if (s.id == slider->GetIdentifier() && SliderIn(this, s.id) == slider) {
+                    // A slider that still shows the value in effect (let go
+                    // where it stood) changes nothing: read again, its
+                    // hundredths would replace a value kept inside the
+                    // record's limits.
+                    if (float(*s.value) == float(double(slider->GetValue()) / 100.0)
+                        || Hundredths(*s.value) == slider->GetValue())
+                        break;
                     *s.value = double(slider->GetValue()) / 100.0;
                     // What the slider controls do after a change: the owner
                     // shows it.

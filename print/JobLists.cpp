@@ -1,6 +1,7 @@
 #include "print/JobLists.h"
 
 #include "foundation/CropGeometry.h"
+#include "foundation/ImportList.h"
 #include "imaging/Offscreen.h"
 
 #include "framework/Application.h"
@@ -116,10 +117,17 @@ void TJobGridView::QuantityAsked(short row, bool changed)
 
 void TJobGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
 {
-    (void)hysteresis;
     GridCell cell;
-    if (IdentifyPoint(where, cell) != inCell)
+    if (IdentifyPoint(where, cell) != inCell) {
+        // The grid is taller than its rows: a click below the last row is a
+        // click on no cell, which the deselecting scroller answers.
+        if (auto* scroller = dynamic_cast<TDeselectCellScroller*>(GetSuperView())) {
+            CLongPoint_AC inScroller = where;
+            LocalToSuper(inScroller);
+            scroller->DoMouseCommand(inScroller, event, hysteresis);
+        }
         return;
+    }
     auto* window = dynamic_cast<TJobListWindow*>(GetWindow());
     if (SelectClickedRow(this, where, event, cell) && window)
         window->EnableControl(MakeOSType("rmve"), true);

@@ -116,12 +116,7 @@ protected:
         EXPECT_NE(setup, nullptr);
         if (!setup)
             return -1;
-        const CLongRect_AC frame = setup->GetFrameInWindow();
-        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-        return vorltest::ChooseTrackedItem(item, [&] {
-            vorltest::ClickInWindow(fApp->fMainWindow, centre, Qt::MetaModifier);
-            fApp->RunPostedCommands();
-        });
+        return vorltest::ControlClickItem(setup, item);
     }
 
     TWindow* OpenUtilities()

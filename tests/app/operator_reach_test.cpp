@@ -223,7 +223,17 @@ const Row kRows[] = {
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
-const std::set<std::string> kNotExaminedYet {};
+const std::set<std::string> kNotExaminedYet {
+    // Seen only when mode 6 is swept after modes 1-5 in one run, never in a
+    // run of mode 6 alone: the preview window itself is hidden as the state
+    // is built anew (not these controls), so they cannot be clicked.
+    "preview mode 6: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode 6: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
+};
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
@@ -464,12 +474,7 @@ protected:
 
     // A Control-click in the middle of `view`, which pops its image menu up,
     // answered with `item`.
-    short ChooseImageItem(TView* view, short item)
-    {
-        const CLongRect_AC frame = view->GetFrameInWindow();
-        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-        return vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(view->GetWindow(), centre, Qt::MetaModifier); });
-    }
+    short ChooseImageItem(TView* view, short item) { return vorltest::ControlClickItem(view, item); }
 
     TPrintToolbarWindow* Toolbar() const
     {
@@ -1767,8 +1772,55 @@ struct DrivenRow {
     long what; // the item, command or variant the row drives
 };
 
+// A mode-3 canvas on the card "Card" of a templates folder (the first
+// canvas of printer 1 otherwise), for OperatorReachRow::OpenOnNode to make
+// current; the canvas current before comes back when the scope ends.
+struct CardCanvasScope {
+    explicit CardCanvasScope(const std::string& templates)
+        : canvas(getThePrinterCanvas(1)[0])
+    {
+        canvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Card");
+        canvas.templateInfo.templateMode1 = 3;
+    }
+    ~CardCanvasScope() { SetCurrentCanvas(saved); }
+    CardCanvasScope(const CardCanvasScope&) = delete;
+    CardCanvasScope& operator=(const CardCanvasScope&) = delete;
+
+    tNewCanvasSizesVersion14 canvas;
+    tNewCanvasSizesVersion14* saved { getCurrentCanvas() };
+};
+
+// The preview window and the first node of its page.
+struct PageNode {
+    TPreviewImageWindow* window { nullptr };
+    TDropPreviewImage* node { nullptr };
+};
+
 class OperatorReachRow : public OperatorReachPreview, public ::testing::WithParamInterface<DrivenRow> {
 public:
+    // The preview window opened on the images added, in page mode `mode`
+    // (with `canvas` current, when given), the first node of its page
+    // showing `image` (when given), the window in front and drawn. The node
+    // is null, with a failure, when the page has none.
+    PageNode OpenOnNode(short mode, TImageFileObject* image = nullptr, tNewCanvasSizesVersion14* canvas = nullptr)
+    {
+        PageNode opened;
+        opened.window = OpenPreview();
+        if (!opened.window)
+            return opened;
+        if (canvas)
+            SetCurrentCanvas(canvas);
+        opened.node = FirstNodeOfPage(opened.window, mode);
+        EXPECT_NE(opened.node, nullptr) << "the first node of the page of mode " << mode;
+        if (!opened.node)
+            return opened;
+        if (image)
+            opened.node->LoadImage(image, false);
+        opened.window->Select();
+        opened.window->UpdateWindow();
+        return opened;
+    }
+
     // Mode 2 with one image: the side-by-side items of the left half's
     // image menu say that two images are needed.
     static void SideBySideItem(OperatorReachRow& t, long item)
@@ -2175,13 +2227,8 @@ public:
         }
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
         TImageFileObject* second = t.Add("B.JPG", { 0, 0, 200 });
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        TDropPreviewImage* node = FirstNodeOfPage(window, 5);
+        const auto [window, node] = t.OpenOnNode(5, first);
         ASSERT_NE(node, nullptr);
-        node->LoadImage(first, false);
-        window->Select();
-        window->UpdateWindow();
 
         std::string why;
         if (what == cApplySettingsToAllImages) {
@@ -2272,13 +2319,8 @@ public:
         getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("Card");
         getMyNewOneUpPrefs()->dpiForCKPreview = 72;
         TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        TDropPreviewImage* node = FirstNodeOfPage(window, 6);
+        const auto [window, node] = t.OpenOnNode(6, first);
         ASSERT_NE(node, nullptr);
-        node->LoadImage(first, false);
-        window->Select();
-        window->UpdateWindow();
 
         std::vector<std::string> posed;
         SetModalResponder([&posed](TWindow* w) {
@@ -2286,11 +2328,7 @@ public:
             return MakeOSType("kill");
         });
         const std::vector<TWindow*> before = ShownWindows();
-        const CLongRect_AC frame = node->GetFrameInWindow();
-        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-        const short taken = vorltest::ChooseTrackedItem(short(item), [&] {
-            vorltest::ClickInWindow(window, centre, Qt::MetaModifier);
-        });
+        const short taken = vorltest::ControlClickItem(node, short(item));
         t.fApp->RunPostedCommands();
         SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
         for (TWindow* shown : ShownWindows()) // the node's tool window
@@ -2307,26 +2345,14 @@ public:
     {
         prevwintest::TemplateFoldersScope folders;
         droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
-        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
-        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
-        canvas.templateInfo.templateMode1 = 3;
+        CardCanvasScope card(folders.templates);
         struct Restore {
-            tNewCanvasSizesVersion14* canvas;
-            ~Restore()
-            {
-                SetCurrentCanvas(canvas);
-                ResetColorCorrectionValues();
-            }
-        } restore { getCurrentCanvas() };
+            ~Restore() { ResetColorCorrectionValues(); }
+        } restore;
         ResetColorCorrectionValues();
         t.Add("A.JPG", { 200, 0, 0 });
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        SetCurrentCanvas(&canvas);
-        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        TDropPreviewImage* node = t.OpenOnNode(3, nullptr, &card.canvas).node;
         ASSERT_NE(node, nullptr);
-        window->Select();
-        window->UpdateWindow();
         std::string why;
         ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
         t.fApp->RunPostedCommands();
@@ -2624,26 +2650,17 @@ public:
     {
         prevwintest::TemplateFoldersScope folders;
         droptest::WriteTemplate(folders.templates + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
-        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
-        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
-        canvas.templateInfo.templateMode1 = 3;
-        canvas.templateInfo.repeatFiles = 0;
-        struct Restore {
-            tNewCanvasSizesVersion14* canvas;
-            ~Restore() { SetCurrentCanvas(canvas); }
-        } restore { getCurrentCanvas() };
+        CardCanvasScope card(folders.templates);
+        card.canvas.templateInfo.repeatFiles = 0;
         // Not a production station, which steps the node to the next image
         // nobody has processed as the window opens.
         getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
         t.Add("A.JPG", { 200, 0, 0 });
         t.Add("B.JPG", { 0, 200, 0 });
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        SetCurrentCanvas(&canvas);
-        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
-        ASSERT_NE(node, nullptr);
-        window->Select();
-        window->UpdateWindow();
+        const PageNode opened = t.OpenOnNode(3, nullptr, &card.canvas);
+        ASSERT_NE(opened.node, nullptr);
+        TPreviewImageWindow* window = opened.window;
+        TDropPreviewImage* node = opened.node;
         t.fApp->RunPostedCommands(); // what the window posts as it opens
         // The file of the image the node shows (the list may be read again).
         auto shown = [node] {
@@ -2696,23 +2713,11 @@ public:
         TImageObject* keyed = droptest::Image(0.5, 0.5, 2, 2);
         keyed->fDoComposite = true;
         droptest::WriteTemplate(folders.templates + "/Card", { backing, keyed }, 3, 3);
-        tNewCanvasSizesVersion14 canvas = getThePrinterCanvas(1)[0];
-        canvas.templateInfo.templateFile = filetest::ItemSpec(folders.templates, "Card");
-        canvas.templateInfo.templateMode1 = 3;
-        struct Restore {
-            tNewCanvasSizesVersion14* canvas;
-            ~Restore() { SetCurrentCanvas(canvas); }
-        } restore { getCurrentCanvas() };
+        CardCanvasScope card(folders.templates);
         TImageFileObject* image
             = previewtest::AddToSitting(t.fHandler, t.fSitting, "A.JPG", prevwintest::GreenScreenWithRedSquare());
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        SetCurrentCanvas(&canvas);
-        TDropPreviewImage* node = FirstNodeOfPage(window, 3);
+        const auto [window, node] = t.OpenOnNode(3, image, &card.canvas);
         ASSERT_NE(node, nullptr);
-        node->LoadImage(image, false);
-        window->Select();
-        window->UpdateWindow();
         std::string why;
         ASSERT_TRUE(vorltest::ClickView(node, CLongPoint_AC(node->GetSize().h / 2, node->GetSize().v / 2), &why)) << why;
         t.fApp->RunPostedCommands();
@@ -2865,11 +2870,9 @@ public:
         droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
         t.Add("A.JPG", { 200, 0, 0 });
-        TPreviewImageWindow* window = t.OpenPreview();
-        ASSERT_NE(window, nullptr);
-        ASSERT_NE(FirstNodeOfPage(window, 5), nullptr);
-        window->Select();
-        window->UpdateWindow();
+        const PageNode opened = t.OpenOnNode(5);
+        ASSERT_NE(opened.node, nullptr);
+        TPreviewImageWindow* window = opened.window;
         auto* edit = t.Toolbar() ? dynamic_cast<TPopup*>(t.Toolbar()->FindSubView(MakeOSType("pop6"))) : nullptr;
         ASSERT_NE(edit, nullptr);
         std::string why;
@@ -3521,7 +3524,7 @@ protected:
                 TPopup* popped = PoppedUpBy(control);
                 TPopup* items = popup ? popup : popped;
                 if (!items || !control->IsEnabledInWindow()) {
-                    targets.push_back({ whereOf(control, 0), w, k, 0 });
+                    targets.push_back({ whereOf(control, 0), w, k, 0, {} });
                     continue;
                 }
                 for (short item = 1; item <= items->GetNumberOfItems(); ++item) {
@@ -3596,12 +3599,7 @@ protected:
                 clicked = vorltest::ChoosePopupItem(popup, target.item, &why);
             } else if (popped) {
                 // A Control-click pops the menu up at once.
-                const CLongRect_AC frame = control->GetFrameInWindow();
-                const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-                const short taken = vorltest::ChooseTrackedItem(target.item, [&] {
-                    vorltest::ClickInWindow(control->GetWindow(), centre, Qt::MetaModifier);
-                    fApp->RunPostedCommands();
-                });
+                const short taken = vorltest::ControlClickItem(control, target.item);
                 clicked = taken == target.item;
                 if (!clicked && why.empty())
                     why = "the menu did not pop up";

@@ -69,13 +69,7 @@ TEST_F(PackageSetup, UtilitiesButtonAndMainPopupItemPoseThePackageWindow)
     // A Control-click on Setup pops the utilities popup up.
     TView* setup = fApp->fMainWindow->FindSubView(MakeOSType("setu"));
     ASSERT_NE(setup, nullptr);
-    const CLongRect_AC frame = setup->GetFrameInWindow();
-    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    EXPECT_EQ(vorltest::ChooseTrackedItem(5, [&] {
-                  vorltest::ClickInWindow(fApp->fMainWindow, centre, Qt::MetaModifier);
-                  fApp->RunPostedCommands();
-              }),
-              5);
+    EXPECT_EQ(vorltest::ControlClickItem(setup, 5), 5);
     EXPECT_EQ(fPackageWindows, 1);
 
     fApp->fMainWindow->DoEvent(mButtonHit, fApp->fMainWindow->FindSubView(MakeOSType("util")), nullptr);

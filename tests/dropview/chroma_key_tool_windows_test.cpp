@@ -18,6 +18,7 @@
 #include "imaging/ColorCorrectionValues.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 
 #include "base/Ticks.h"
 #include "framework/Application.h"
@@ -229,8 +230,9 @@ TEST_F(ToolWindowTest, TheKeyingTabFollowsTheNodeAndTheLastTabOutlivesTheWindow)
     EXPECT_EQ(tabs->GetCurrentTab(), 1);
 
     // The operator picks the colour tab: a plain node then keeps it.
-    tabs->HandleTabSwitch(1, 3);
-    Send(tools, kToolTabsViewID, mTabChanged);
+    tools->Open();
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickTab(tabs, 3, &why)) << why;
     EXPECT_EQ(gLastTab, 3);
     EXPECT_EQ(tools->GetCurrentTool(), MakeOSType("clad"));
     tools->SetDropView(fPage, false);
@@ -250,7 +252,9 @@ TEST_F(ToolWindowTest, InModeSixAPlainNodeDisablesTheKeyingTab)
     TNewAllToolsWindow* tools = AllTools();
     TMySmallTabbedView* tabs = tools->GetTabs();
     ASSERT_NE(tabs, nullptr);
-    tabs->HandleTabSwitch(1, 2);
+    tools->Open();
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickTab(tabs, 2, &why)) << why;
     EXPECT_EQ(tools->GetCurrentTool(), MakeOSType("keyi"));
     tools->SetDropView(fPage, false);
     EXPECT_FALSE(tabs->IsTabEnabled(2));

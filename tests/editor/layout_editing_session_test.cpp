@@ -232,6 +232,19 @@ protected:
         }
     }
 
+    // The card written anew as "Card" of the templates folder, opened in the
+    // layout editor and drawn; null, with a failure, when it does not open.
+    TDesignWindow* OpenFreshCard()
+    {
+        WriteCard(fTemplates + "/Card");
+        TDesignWindow* design = OpenTemplate("Card");
+        EXPECT_TRUE(design && design->GetLayoutView()) << "the card's layout editor";
+        if (!design || !design->GetLayoutView())
+            return nullptr;
+        design->UpdateWindow();
+        return design;
+    }
+
     // Opens the template `name` from the main window's utilities popup (item
     // 4, "Edit Existing").
     TDesignWindow* OpenTemplate(const std::string& name)
@@ -241,14 +254,10 @@ protected:
         vorltest::FileDialogResponder files;
         files.AnswerPath(fTemplates + "/" + name);
         vorltest::ModalResponderScope answers(Id("opex"));
-        auto* popup = dynamic_cast<TPopup*>(fMainWindow->FindSubView(Id("pop3")));
-        EXPECT_NE(popup, nullptr);
-        if (!popup)
-            return nullptr;
-        popup->SetIdentifier(Id("setu"));
-        popup->SetCurrentItem(4, false);
-        fMainWindow->DoEvent(mPopupHit, popup, nullptr);
-        popup->SetIdentifier(Id("pop3"));
+        if (!fMainWindow->IsShown())
+            fMainWindow->Open();
+        // The menu a Control-click on Setup pops up.
+        EXPECT_EQ(vorltest::ControlClickItem(fMainWindow->FindSubView(Id("setu")), 4), 4);
         const std::vector<TDesignWindow*> open = DesignWindows();
         return open.size() == 1 ? open.front() : nullptr;
     }
@@ -341,12 +350,9 @@ private:
 TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
 {
     const std::string card = fTemplates + "/Card";
-    WriteCard(card);
-    TDesignWindow* design = OpenTemplate("Card");
+    TDesignWindow* design = OpenFreshCard();
     ASSERT_NE(design, nullptr);
     TLayoutView* view = design->GetLayoutView();
-    ASSERT_NE(view, nullptr);
-    design->UpdateWindow();
     CList_AC* objects = view->GetLayoutObjects();
     ASSERT_EQ(objects->GetSize(), 1);
 
@@ -463,14 +469,10 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
 // writes the template with it.
 TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
 {
-    const std::string card = fTemplates + "/Card";
-    WriteCard(card);
-    TDesignWindow* design = OpenTemplate("Card");
+    TDesignWindow* design = OpenFreshCard();
     ASSERT_NE(design, nullptr);
     gApplication->Start(); // the key dispatch
     TLayoutView* view = design->GetLayoutView();
-    ASSERT_NE(view, nullptr);
-    design->UpdateWindow();
     CList_AC* objects = view->GetLayoutObjects();
     ASSERT_EQ(objects->GetSize(), 1);
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveLayout)) << "nothing to save yet";
@@ -506,13 +508,10 @@ TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
 // Save stays greyed.
 TEST_F(LayoutEditingSession, SelectingAnObjectLeavesNothingToSave)
 {
-    WriteCard(fTemplates + "/Card");
-    TDesignWindow* design = OpenTemplate("Card");
+    TDesignWindow* design = OpenFreshCard();
     ASSERT_NE(design, nullptr);
     gApplication->Start(); // the menu dispatch
     TLayoutView* view = design->GetLayoutView();
-    ASSERT_NE(view, nullptr);
-    design->UpdateWindow();
     TLayoutObject* card = FindOfKind(view->GetLayoutObjects(), kBackColorObjectTag);
     ASSERT_NE(card, nullptr);
 
@@ -529,7 +528,6 @@ TEST_F(LayoutEditingSession, SelectingAnObjectLeavesNothingToSave)
 // card's background under the picture and the text, not over them.
 TEST_F(LayoutEditingSession, UndoOfADeletePutsEachObjectBackInItsPlace)
 {
-    const std::string card = fTemplates + "/Card";
     struct Case {
         const char* what;
         CLongPoint_AC click; // page point clicked to select; (-1, -1): Edit > Select All
@@ -541,11 +539,9 @@ TEST_F(LayoutEditingSession, UndoOfADeletePutsEachObjectBackInItsPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteCard(card);
-        TDesignWindow* design = OpenTemplate("Card");
+        TDesignWindow* design = OpenFreshCard();
         ASSERT_NE(design, nullptr);
         TLayoutView* view = design->GetLayoutView();
-        design->UpdateWindow();
         CList_AC* objects = view->GetLayoutObjects();
         DragImageTool(design, CLongPoint_AC(300, 300));
         DragTool(design, "text", CLongPoint_AC(72, 72));
@@ -632,12 +628,9 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
 
     const std::string card = fTemplates + "/Card";
-    WriteCard(card);
-    TDesignWindow* design = OpenTemplate("Card");
+    TDesignWindow* design = OpenFreshCard();
     ASSERT_NE(design, nullptr);
     TLayoutView* view = design->GetLayoutView();
-    ASSERT_NE(view, nullptr);
-    design->UpdateWindow();
     CList_AC* objects = view->GetLayoutObjects();
 
     // The image tool: 3 x 2 inches (1116), one row and column (1115).

@@ -787,8 +787,17 @@ TEST_F(Delivery, TheEmailButtonNeedsAnImageAndWithGroupNamingAMarkedOne)
     vorltest::CompanionPeer companion;
     ShownImage preview;
     ShownImage::window = &preview;
+    // The button shows with the e-mail entry companion beside the application.
+    const std::string emailEntry = GetApplicationFolderPath() + "/Vorl-EmailEntry.app";
+    std::filesystem::create_directories(emailEntry);
+    getMyBarcodeAppPrefs()->hideEmailButton = 0;
+    window.reset(dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+    std::filesystem::remove(emailEntry);
+    ASSERT_TRUE(window);
+    window->Open();
     TView* email = window->FindSubView(MakeOSType("emai"));
     ASSERT_TRUE(email);
+    std::string why;
     struct Case {
         short shown;
         bool groupNaming;
@@ -813,7 +822,7 @@ TEST_F(Delivery, TheEmailButtonNeedsAnImageAndWithGroupNamingAMarkedOne)
         preview.shown = c.shown;
         const std::size_t messages = Messages().size();
         const std::size_t before = Heard(companion, "vorlEmailerNotification").size();
-        window->DoEvent(3, email, nullptr);
+        ASSERT_TRUE(vorltest::ClickControl(email, &why)) << why;
         if (c.message) {
             ASSERT_EQ(Messages().size(), messages + 1);
             EXPECT_EQ(Messages().back(), c.message);
@@ -863,8 +872,10 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
     tool->jobsFolder = jobs;
     tool->Open();
     getMyBarcodeAppPrefs()->skipTillwo = 1;
+    window->Open();
     TView* checkOut = window->FindSubView(MakeOSType("prnt"));
     ASSERT_TRUE(checkOut);
+    std::string why;
     struct Case {
         short answer;
         std::size_t printed;
@@ -879,7 +890,7 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
         handler.SetEmail(CStr255_AC("someone@example.test"));
         SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
         alerts.QueueAnswer(c.answer);
-        window->DoEvent(3, checkOut, nullptr);
+        ASSERT_TRUE(vorltest::ClickControl(checkOut, &why)) << why;
         ASSERT_FALSE(Questions().empty());
         EXPECT_EQ(Questions().back(), kDeliverWithoutTillAlert);
         EXPECT_EQ(tool->events, (std::vector<ToolWindow::Event> { { 3, MakeOSType("done"), 0 } }));
@@ -901,13 +912,15 @@ TEST_F(Delivery, AnEmailLineGoesToTheEmailCompanionAndOtherwiseTheOrderGoesToThe
     getBaseNamePrefPtr()->type = 8;
     const short group = AddImage("A1B2C3_0001.jpg");
     Mark({ group });
+    window->Open();
     TView* checkOut = window->FindSubView(MakeOSType("prnt"));
+    std::string why;
     for (const bool emailApps : { true, false }) {
         SCOPED_TRACE(emailApps);
         getMyBarcodeAppPrefs()->useEmailApps = emailApps;
         const std::size_t before = Heard(companion, "vorlEmailerNotification").size();
         SetLines({ Line(kPrintA, 2), Line(kEmail, 3) });
-        window->DoEvent(3, checkOut, nullptr);
+        ASSERT_TRUE(vorltest::ClickControl(checkOut, &why)) << why;
         EXPECT_TRUE(Names(jobs).empty());
         EXPECT_EQ(window->fItemCount, 2);
         if (emailApps) {

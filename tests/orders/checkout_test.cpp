@@ -25,6 +25,7 @@
 
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -178,6 +179,19 @@ protected:
             handler.GetFileList()->GetImage(n)->MarkImage(true);
     }
     TSessionPrintGridView* Grid() { return window->GetGrid(); }
+    // The operator's click on a control of the checkout window.
+    void Press(const char (&id)[5])
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
+    }
+    // The operator's click on a line's picture name.
+    void ClickLine(short row)
+    {
+        const CLongRect_AC cell = Grid()->GetCellRect({ row, 3 });
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(Grid(), CLongPoint_AC((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &why)) << why;
+    }
     std::string Cell(short row, short column) { return std::string(Grid()->GetCellText({ row, column }).Bytes()); }
 
     ThumbnailHandler handler;
@@ -193,8 +207,9 @@ private:
 TEST_F(Checkout, PackagePrintsBecomeLinesWhileSessionPrintingIsOn)
 {
     setSessionPrintCollector(&SessionPrintTakePackage);
-    TView* toggle = window->FindSubView(MakeOSType("nwod"));
-    window->DoEvent(3, toggle, nullptr);
+    window->Open();
+    Press("nwod");
+    window->Show(false, false); // the first line shows the window again
     EXPECT_TRUE(gSessionPrinting);
     EXPECT_EQ(Text(window.get(), "nwod"), "Disable Session");
 
@@ -219,7 +234,7 @@ TEST_F(Checkout, PackagePrintsBecomeLinesWhileSessionPrintingIsOn)
     EXPECT_EQ(Cell(3, 6), "10.00");
     EXPECT_EQ(Text(window.get(), "totl"), "30.00");
 
-    window->DoEvent(3, toggle, nullptr);
+    Press("nwod");
     EXPECT_FALSE(gSessionPrinting);
     EXPECT_EQ(Text(window.get(), "nwod"), "Enable Session");
     // Session printing off, a package print is printed for real and
@@ -252,6 +267,7 @@ TEST_F(Checkout, TheThirtyFirstLineIsRefused)
 
 TEST_F(Checkout, TotalsRemovalsAndAnEmptyOrder)
 {
+    window->Open();
     window->ComputeTotalPrice();
     EXPECT_EQ(Text(window.get(), "pric"), "");
     EXPECT_EQ(Text(window.get(), "dsct"), "0.00");
@@ -269,15 +285,15 @@ TEST_F(Checkout, TotalsRemovalsAndAnEmptyOrder)
 
     ASSERT_TRUE(window->AddItem(4, kPortraitToo));
     // Row 2 selected and removed: line 3 moves up, the totals are lines 1 and 3.
-    Grid()->SelectCell({ 2, 1 }, false, false, true);
-    window->DoEvent(3, window->FindSubView(MakeOSType("rmve")), nullptr);
+    ClickLine(2);
+    Press("rmve");
     EXPECT_EQ(window->GetItemCount(), 2);
     EXPECT_EQ(gSessionPrintRecords[1].packageNumber, kPortraitToo);
     EXPECT_EQ(gSessionPrintRecords[1].imageNumber, 4);
     EXPECT_EQ(Text(window.get(), "pric"), "32.00");
     EXPECT_TRUE(window->FindSubView(MakeOSType("strt"))->IsEnabled());
 
-    window->DoEvent(3, window->FindSubView(MakeOSType("rmal")), nullptr);
+    Press("rmal");
     EXPECT_EQ(window->GetItemCount(), 0);
     EXPECT_EQ(Grid()->GetNumberOfRows(), 0);
     EXPECT_EQ(Text(window.get(), "totl"), "0.00");
@@ -481,7 +497,8 @@ TEST_F(Checkout, BigWindowKeepsTheLinesWhole)
     ASSERT_TRUE(window->AddItem(2, kPortrait));
     ASSERT_TRUE(window->AddItem(1, kMarked));
     gSessionPrintRecords[0].quantity = 4;
-    window->DoEvent(3, window->FindSubView(MakeOSType("zoom")), nullptr);
+    window->Open();
+    Press("zoom");
     auto* big = dynamic_cast<TBigSessionWindow*>(FindWindowWithIdentifier(MakeOSType("bigs")));
     ASSERT_TRUE(big);
     EXPECT_EQ(gSessionPrintWindow, window.get());
@@ -557,11 +574,15 @@ TEST_F(Checkout, ScrollingAndTheConfirmationLayout)
     auto* scroller = dynamic_cast<TScroller*>(window->FindSubView(MakeOSType("scrl")));
     ASSERT_TRUE(scroller);
     EXPECT_EQ(scroller->GetScrollTranslation().v, 12 * 32 - 256); // the last row in view
-    window->DoEvent(3, window->FindSubView(MakeOSType("up  ")), nullptr);
+    window->Open();
+    Press("up  ");
     EXPECT_EQ(scroller->GetScrollTranslation().v, 12 * 32 - 256 - 32);
-    window->DoEvent(3, window->FindSubView(MakeOSType("down")), nullptr);
+    Press("down");
     EXPECT_EQ(scroller->GetScrollTranslation().v, 12 * 32 - 256);
-    window->EnableControl(MakeOSType("rmve"), true);
+    ClickLine(12);
+    ASSERT_TRUE(window->FindSubView(MakeOSType("rmve"))->IsEnabled());
+    // This window's scroller is a plain one: no click of the operator sends
+    // its event 102, which the window still answers.
     window->DoEvent(102, scroller, nullptr);
     EXPECT_FALSE(window->FindSubView(MakeOSType("rmve"))->IsEnabled());
 

@@ -709,7 +709,9 @@ TEST_F(TillCommands, CancellingOrAnErrorTellsTheOperatorAndClosesTheWindow)
 
     // 'canc' of the window closes it as well.
     TAuthorizationWindow* authorization = OpenAuthorization();
-    authorization->DoEvent(3, authorization->FindSubView(MakeOSType("canc")), nullptr);
+    ASSERT_TRUE(authorization);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(authorization->FindSubView(MakeOSType("canc")), &why)) << why;
     EXPECT_TRUE(vorltest::PumpUntil([] { return FindAuthorizationWindow() == nullptr; }));
 }
 

@@ -24,6 +24,7 @@
 #include "support/FileDialogResponder.h"
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/PrintServerFolderScope.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
@@ -530,13 +531,15 @@ TEST_F(PrintCountHooks, MenuCommandOpensTheWindowAndQuitIsRefusedWhileItIsOpen)
     fApp = vorltest::StartApplication(1000);
     {
         vorltest::ModalResponderScope answers(Id("ok  "));
-        fApp->DoMenuCommand(1351);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(1351, &why)) << why; // Show Print Count
         ASSERT_EQ(answers.Posed().size(), 1u);
     }
     WindowPtrScope open(NewTemplateWindow(kPrintCountWindowID, nullptr));
     open->Open();
     EXPECT_EQ(open->GetIdentifier(), Id("pcwd"));
-    fApp->DoMenuCommand(cQuit);
+    std::string why;
+    EXPECT_TRUE(vorltest::ChooseCommand(cQuit, &why)) << why;
     EXPECT_TRUE(alerts.Alerts().empty());
 }
 
@@ -548,10 +551,11 @@ TEST_F(PrintCountHooks, QuittingShowsTheCountsAfterTheConfirmation)
         vorltest::RecordingAlertPresenter alerts;
         vorltest::ModalResponderScope answers(Id("ok  "));
         alerts.QueueAnswer(1); // not quitting: nothing shown
-        fApp->DoMenuCommand(cQuit);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(cQuit, &why)) << why;
         EXPECT_TRUE(answers.Posed().empty());
         alerts.QueueAnswer(2);
-        fApp->DoMenuCommand(cQuit);
+        ASSERT_TRUE(vorltest::ChooseCommand(cQuit, &why)) << why;
         ASSERT_EQ(alerts.Alerts().size(), 2u);
         EXPECT_EQ(alerts.Alerts()[1].alertID, 1000);
         EXPECT_EQ(answers.Posed().size(), size_t(whenQuitting)) << whenQuitting;

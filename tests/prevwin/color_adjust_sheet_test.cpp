@@ -220,7 +220,12 @@ protected:
         slider->SetDoubleValue(value, true);
         Sheet()->DoEvent(mSliderHit, slider, nullptr);
     }
-    static void Press(SInt32 tag) { Sheet()->DoEvent(mButtonHit, FindViewWithTag(Sheet(), tag), nullptr); }
+    // The operator's click on a button of the sheet.
+    static void Press(SInt32 tag)
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(FindViewWithTag(Sheet(), tag), &why)) << tag << ": " << why;
+    }
 
     void StartRecording() { handler.GetFileList()->AddDependent(&recorder); }
 
@@ -602,21 +607,21 @@ TEST_F(ColorSheetTest, TheTenSliderViewEditsTheValuesInHundredthsAndResets)
     EXPECT_EQ(slider("expo")->GetMinimum(), -150);
     EXPECT_EQ(slider("cont")->GetMaximum(), 200);
 
-    slider("expo")->SetValue(-150, true);
-    view->DoEvent(mSliderHit, slider("expo"), nullptr);
+    tool->Open();
+    std::string why;
+    ASSERT_TRUE(vorltest::MoveSlider(slider("expo"), -150, &why)) << why;
     EXPECT_EQ(myExposure, -1.5);
 
     view->SetOwnerView(Cpic());
     StartRecording();
-    slider("satu")->SetValue(120, true);
-    view->DoEvent(mSliderHit, slider("satu"), nullptr);
+    ASSERT_TRUE(vorltest::MoveSlider(slider("satu"), 120, &why)) << why;
     // Read back from the record the owner stored (32-bit).
     EXPECT_FLOAT_EQ(float(mySaturation), 1.2f);
     EXPECT_EQ(recorder.Count(kImageSettingsReplaced), 1) << "the owner stored and showed the change";
     ASSERT_NE(StoredRecord("A.JPG"), nullptr);
     EXPECT_EQ(StoredRecord("A.JPG")->saturation, 1.2f);
 
-    view->DoEvent(mButtonHit, view->FindSubView(MakeOSType("rscs")), nullptr);
+    ASSERT_TRUE(vorltest::ClickControl(view->FindSubView(MakeOSType("rscs")), &why)) << why;
     EXPECT_TRUE(ColorCorrectionValuesAreNeutral());
     const char order[][5] = { "satu", "red ", "gree", "blue", "brig", "cont", "hue ", "expo", "shrp", "gamm" };
     const long expected[] = { 100, 100, 100, 100, 0, 100, 0, 0, 0, 100 };
@@ -655,12 +660,13 @@ TEST_F(ColorSheetTest, TheTenSliderViewShowsTheValueInEffectPastTheRecordsLimits
         { "hue ", 29, &myHue, &myCocoaImageColorAdjustInfo::hue, 0.29f, 29 },
         { "cont", 200, &myContrast, &myCocoaImageColorAdjustInfo::contrast, 2.0f, 200 },
     };
+    tool->Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.moved));
         auto* slider = dynamic_cast<TSlider*>(view->FindSubView(MakeOSType(c.id)));
         ASSERT_NE(slider, nullptr);
-        slider->SetValue(c.moved, true);
-        view->DoEvent(mSliderHit, slider, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::MoveSlider(slider, c.moved, &why)) << why;
         EXPECT_EQ(*c.global, double(c.inEffect));
         auto stored = StoredRecord("A.JPG");
         ASSERT_NE(stored, nullptr);
@@ -725,8 +731,9 @@ TEST_F(ColorSheetTest, TheThreeSliderViewStartsAtItsMarksAndShowsTheCorrectedIma
     };
     EXPECT_LT(spread(), 12) << "saturation 0 shows grey although the slider says 100";
 
-    slider("satu")->SetValue(150, true);
-    view->DoEvent(mSliderHit, slider("satu"), nullptr);
+    tool->Open();
+    std::string why;
+    ASSERT_TRUE(vorltest::MoveSlider(slider("satu"), 150, &why)) << why;
     EXPECT_EQ(mySaturation, 1.5);
     EXPECT_EQ(picture->GetOffscreen(), shown) << "the same picture, drawn again";
     EXPECT_GT(spread(), 150);

@@ -577,15 +577,10 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("One");
     RecordPreviews();
     TApplication application; // runs the popup the click posts
-    auto controlClick = [this](TView* view, short item) {
-        const CLongRect_AC frame = view->GetFrameInWindow();
-        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-        return vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); });
-    };
     for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 }) {
         SCOPED_TRACE(item);
         const std::size_t before = fShown.size();
-        EXPECT_EQ(controlClick(node, item), item);
+        EXPECT_EQ(vorltest::ControlClickItem(node, item), item);
         ASSERT_EQ(fShown.size(), before + 1) << "the keyed page is shown" << testing::PrintToString(filetest::Messages(alerts));
         EXPECT_GT(CountNear(fShown.back().pixels, qRgb(255, 0, 0)), 100) << "the node's red square";
         EXPECT_LT(CountNear(fShown.back().pixels, qRgb(0, 255, 0)), 50) << "the green screen is keyed out";
@@ -599,7 +594,7 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
     ASSERT_NE(popup, nullptr);
     for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 })
-        EXPECT_EQ(controlClick(preview, item), 0) << item;
+        EXPECT_EQ(vorltest::ControlClickItem(preview, item), 0) << item;
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
     EXPECT_TRUE(fShown.empty());
@@ -695,6 +690,12 @@ protected:
         return image;
     }
     static FSSpec FileOf(TImageFileObject* image) { return image->GetFile()->GetFileSpec(); }
+    // The chroma-key record stored with the image's file; null when it has none.
+    static std::unique_ptr<tCKImageProperties> StoredKey(TImageFileObject* image)
+    {
+        auto record = std::make_unique<tCKImageProperties>();
+        return loadCKPropertiesFromFile(FileOf(image), record.get()) ? std::move(record) : nullptr;
+    }
     static float Saturation(TImageFileObject* image)
     {
         auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
@@ -748,10 +749,9 @@ TEST_F(ApplySettingsCommandsTest, TheKeyedNodesRecordGoesToTheImagesAndTheMarked
     ConfirmChoices();
     Choose(cApplySettingsToAllImages);
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
-    auto shown = std::make_unique<tCKImageProperties>();
-    auto copied = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(Image(1)), shown.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(other), copied.get()));
+    const auto shown = StoredKey(Image(1));
+    const auto copied = StoredKey(other);
+    ASSERT_TRUE(shown && copied);
     EXPECT_EQ(std::memcmp(shown.get(), copied.get(), sizeof *shown), 0);
 
     // 1244 with a marked image: the marked images go through the page into
@@ -786,10 +786,9 @@ TEST_F(ApplySettingsCommandsTest, OnAPageOfTwoImagesTheSelectedNodesImageGivesIt
     node->SetSelected(true);
     Choose(cApplySettingsToAllImages);
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
-    auto fromSecond = std::make_unique<tCKImageProperties>();
-    auto atThird = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(second), fromSecond.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(third), atThird.get()));
+    const auto fromSecond = StoredKey(second);
+    const auto atThird = StoredKey(third);
+    ASSERT_TRUE(fromSecond && atThird);
     EXPECT_EQ(std::memcmp(fromSecond.get(), atThird.get(), sizeof *atThird), 0);
 }
 
@@ -821,10 +820,9 @@ TEST_F(ApplySettingsCommandsTest, AnImageWithAKeyOfItsOwnTakesTheNodesKey)
     });
     Choose(cApplySettingsToAllImages);
     EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
-    auto source = std::make_unique<tCKImageProperties>();
-    auto got = std::make_unique<tCKImageProperties>();
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(Image(1)), source.get()));
-    ASSERT_TRUE(loadCKPropertiesFromFile(FileOf(other), got.get()));
+    const auto source = StoredKey(Image(1));
+    const auto got = StoredKey(other);
+    ASSERT_TRUE(source && got);
     EXPECT_EQ(std::memcmp(&source->coefficients, &got->coefficients, sizeof got->coefficients), 0) << "the key";
     EXPECT_EQ(got->keySettings.defocus, 3);
     EXPECT_EQ(got->keySettings.inward, 0);

@@ -26,21 +26,22 @@ TEST_F(PreviewEditTools, EditOpensTheToolWindowForTheShownView)
 {
     TImageFileObject* shown = Add("edit.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
     ASSERT_NE(Open(), nullptr);
-    window->DoModeChange(1, true);
-    auto* preview = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+    window->DoModeChange(4, true); // the mode that shows Edit over one picture
+    auto* preview = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(4)->FindSubView(kPreviewImageViewID));
     ASSERT_NE(preview, nullptr);
     TView* edit = window->FindSubView(MakeOSType("edit"));
     ASSERT_NE(edit, nullptr);
 
     // Nothing shown yet: only the message.
     preview->ResetView();
-    window->DoEvent(mButtonHit, edit, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(edit, &why)) << why;
     EXPECT_EQ(FindWindowWithIdentifier(kEditToolWindowID), nullptr);
     const auto messages = alerts.Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Please select an image to edit first"), messages.end());
 
     preview->PreviewImage(shown, false);
-    window->DoEvent(mButtonHit, edit, nullptr);
+    ASSERT_TRUE(vorltest::ClickControl(edit, &why)) << why;
     auto* tools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(kEditToolWindowID));
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->IsShown());

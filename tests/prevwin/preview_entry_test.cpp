@@ -17,6 +17,7 @@
 #include "prefs/SittingDirectoryPrefs.h"
 
 #include "support/FileDialogResponder.h"
+#include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
 #include "base/CList_AC.h"
@@ -41,6 +42,7 @@ using prevwintest::Rgb;
 using prevwintest::SolidJPEG;
 using Names = std::vector<std::string>;
 
+constexpr CommandNumber kReturnToMainWindow = 1000;
 constexpr const char* kNoImagesText = "No images were found in the chosen files or folder.";
 
 // The station's handler that also records the commands that reach it and
@@ -211,17 +213,32 @@ protected:
         EXPECT_TRUE(app->fMainWindow->IsShown());
     }
 
+    // The operator's File > Return to Main Window.
+    void ReturnToMain()
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(kReturnToMainWindow, &why)) << why;
+    }
+
+    // Item `item` of the preview menu, which a Control-click on Preview
+    // Images pops up.
+    void ChoosePreviewItem(short item)
+    {
+        TView* button = app->fMainWindow->FindSubView(MakeOSType("drdr"));
+        std::string why;
+        ASSERT_TRUE(vorltest::CanReachControl(button, &why)) << why;
+        EXPECT_EQ(vorltest::ControlClickItem(button, item), item);
+    }
+
     void Press(const char* id) const
     {
         IDType identifier = 0;
         for (int i = 0; i < 4; ++i)
             identifier = (identifier << 8) | static_cast<unsigned char>(id[i]);
-        auto* control = dynamic_cast<TNativeControl*>(app->fMainWindow->FindSubView(identifier));
+        TView* control = app->fMainWindow->FindSubView(identifier);
         ASSERT_NE(control, nullptr) << id;
-        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
-        ASSERT_NE(button, nullptr) << id;
-        EXPECT_TRUE(button->isEnabled()) << id;
-        button->click();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(control, &why)) << id << ": " << why;
     }
 
     std::unique_ptr<TVorl2000Application> app;
@@ -275,7 +292,7 @@ TEST_F(PreviewEntryTest, PreviewButtonOpensTheChosenFilesInTheirOrder)
         EXPECT_EQ(Listed(), sortMethod == 2 ? (Names { "c.jpg", "a.jpg", "b.jpg" }) : (Names { "a.jpg", "b.jpg", "c.jpg" }));
         EXPECT_EQ(handler.GetFileList()->GetSortField1(), kSortStanding);
         EXPECT_EQ(handler.GetFileList()->GetSortField2(), kSortStanding);
-        app->DoMenuCommand(1000);
+        ReturnToMain();
         ExpectNothingOpen();
     }
 }
@@ -324,7 +341,8 @@ TEST_F(PreviewEntryTest, OneFolderIsReadWithItsSubFoldersAndAStopAsksToKeep)
         else
             ExpectNothingOpen();
         EXPECT_EQ(handler.GetNumberOfFiles(), c.count);
-        app->DoMenuCommand(1000);
+        if (app->fPreviewWindow)
+            ReturnToMain();
     }
 }
 
@@ -366,7 +384,8 @@ TEST_F(PreviewEntryTest, CancelledDialogAndFoldersWithoutImages)
                 ExpectOpenWith(0);
             else
                 ExpectNothingOpen();
-            app->DoMenuCommand(1000);
+            if (app->fPreviewWindow)
+                ReturnToMain();
         }
     }
 }
@@ -420,7 +439,7 @@ TEST_F(PreviewEntryTest, BaseNameAndUnprocessedImagesReadOnlyTheirImages)
         Names listed = Listed();
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (Names { "IMG_001.jpg", "IMG_004.jpg", "XIMG_002.jpg" }));
-        app->DoMenuCommand(1000);
+        ReturnToMain();
     }
     {
         // Cancelled: nothing is read.
@@ -462,7 +481,7 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     ASSERT_FALSE(posedWindows.empty());
     EXPECT_EQ(posedWindows.front().identifier, MakeOSType("fdnm"));
     EXPECT_FALSE(app->fPreviewWindow->GetBarcodeMode());
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     ExpectNothingOpen();
 
     handler.commands.clear();
@@ -492,10 +511,10 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
 
     // Back to the main window before the posted command's turn: the closed
     // window is not told anything.
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     handler.commands.clear();
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     posedWindows.clear();
     app->RunPostedCommands();
     EXPECT_TRUE(handler.commands.empty());
@@ -522,11 +541,11 @@ TEST_F(PreviewEntryTest, SpecialPackageOnTheWayBackToTheMainWindow)
     // is asked; without images the window then closes without asking.
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
     gCurrentlyRecording = true;
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     gCurrentlyRecording = false;
     EXPECT_NE(app->fPreviewWindow, nullptr);
     EXPECT_TRUE(Showed("Please stop the recording before moving on to next customer..."));
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     ExpectNothingOpen();
     EXPECT_EQ(asked(), 0);
 
@@ -540,13 +559,13 @@ TEST_F(PreviewEntryTest, SpecialPackageOnTheWayBackToTheMainWindow)
     getMyBarcodeAppPrefs()->printSpecialPackageOnReturnToMain = 1;
     getMyBarcodeAppPrefs()->specialPackageNumber = 4;
     alerts.QueueAnswer(1);
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     EXPECT_EQ(asked(), 1);
     EXPECT_NE(app->fPreviewWindow, nullptr);
     EXPECT_TRUE(Showed("Package Number 4 does not exist\u2026"));
     // Declined: back to the main window without a print.
     alerts.QueueAnswer(2);
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     EXPECT_EQ(asked(), 2);
     ExpectNothingOpen();
     *getMyBarcodeAppPrefs() = savedBarcode;
@@ -584,7 +603,7 @@ TEST_F(PreviewEntryTest, DroppedFilesAndFolders)
     const std::string more = Folder("more", { { "e.jpg", kGreen } });
     drop({ filetest::ItemSpec(more, "e.jpg") });
     EXPECT_EQ(Listed(), (Names { "b.jpg", "c.jpg", "d.jpg", "a.jpg", "e.jpg" }));
-    app->DoMenuCommand(1000);
+    ReturnToMain();
 
     // Only an unsupported file: nothing shown, nothing opened.
     const std::size_t messagesBefore = Messages().size();
@@ -639,7 +658,8 @@ TEST_F(PreviewEntryTest, UnprocessedChoiceComesFirstWhenAdvancingToUnprocessed)
             ExpectOpenWith(c.unprocessedOnly ? 1 : 2);
         else
             ExpectNothingOpen();
-        app->DoMenuCommand(1000);
+        if (app->fPreviewWindow)
+            ReturnToMain();
     }
 }
 
@@ -687,8 +707,7 @@ TEST_F(PreviewEntryTest, MainWindowControlsReachTheirEntryPoints)
         const int beepsBefore = SysBeepCount();
         vorltest::FileDialogResponder dialogs;
         if (std::string(c.control) == "pop1") {
-            popup->SetCurrentItem(c.value, false);
-            app->fMainWindow->DoEvent(mPopupHit, popup, nullptr);
+            ChoosePreviewItem(c.value);
         } else {
             Press(c.control);
         }
@@ -710,7 +729,8 @@ TEST_F(PreviewEntryTest, MainWindowControlsReachTheirEntryPoints)
             ExpectOpenWith(0);
         else
             ExpectNothingOpen();
-        app->DoMenuCommand(1000);
+        if (app->fPreviewWindow)
+            ReturnToMain();
     }
 
     // Choice 3: the kiosk's start window, without the menu bar.
@@ -771,7 +791,7 @@ TEST_F(PreviewEntryTest, OnScreenThePreviewButtonShowsTheFolderAndReturnsToMain)
     for (Rgb colour : { kRed, kGreen, kBlue })
         EXPECT_GT(CountNear(cells, colour), 100) << colour.r << " " << colour.g << " " << colour.b;
 
-    app->DoMenuCommand(1000);
+    ReturnToMain();
     EXPECT_EQ(app->fPreviewWindow, nullptr);
     EXPECT_EQ(FindWindowWithIdentifier(kPreviewWindowIdentifier), nullptr);
     EXPECT_EQ(FindWindowWithIdentifier(kThumbNailWindowID), nullptr);

@@ -47,6 +47,8 @@ TEST_F(PreviewImageCommands, RenamingTheMarkedImagesPutsTheNameInFront)
             SetPanelText(dialog, MakeOSType("name"), CStr255_AC(typed));
             return MakeOSType("ok  ");
         });
+        // The application enables the item while images are marked; the
+        // window carries the command out.
         window->DoMenuCommand(cRenameMarkedImages);
     }
     EXPECT_EQ(Names(), (std::vector<std::string> { "SMITH_JONES_1.JPG", "SMITH_2.jpg", "BROWN_3.jpg" }));
@@ -69,7 +71,8 @@ TEST_F(PreviewImageCommands, MarkingARangeStartsAtTheFirstImageWhenNoneIsShown)
         SetPanelValue(dialog, MakeOSType("toim"), 3);
         return MakeOSType("ok  ");
     });
-    window->DoMenuCommand(cMarkRange);
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cMarkRange, &why)) << why;
     EXPECT_EQ(from, 1);
     EXPECT_EQ(to, 4);
     EXPECT_EQ(maximum, 4);
@@ -86,10 +89,11 @@ TEST_F(PreviewImageCommands, TaggedImagesAreMarkedAndUnmarked)
     std::ofstream(sitting + "/t2.xml") << "<x><marked>TRUE</marked></x>";
     std::ofstream(sitting + "/t3.xml") << "<x><marked>false</marked></x>";
     Image(3)->MarkImage(true);
-    window->DoMenuCommand(cMarkTaggedImages);
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cMarkTaggedImages, &why)) << why;
     EXPECT_EQ(handler.GetNumberOfMarkedImages(), 2);
     EXPECT_TRUE(Image(2)->IsImageMarked());
-    window->DoMenuCommand(cUnmarkTaggedImages);
+    ASSERT_TRUE(ChooseFromMenuBar(cUnmarkTaggedImages, &why)) << why;
     EXPECT_FALSE(Image(2)->IsImageMarked());
     EXPECT_TRUE(Image(3)->IsImageMarked()); // not tagged: left alone
 }

@@ -622,7 +622,8 @@ TEST_F(PreviewWindowTest, SideBySideNeedsTwoImagesAndZoomsASingleOne)
     window->DoModeChange(2, true);
     const size_t messages = filetest::Messages(alerts).size();
     vorltest::ModalResponderScope close(MakeOSType("kill"));
-    window->DoEvent(mButtonHit, window->FindSubView(MakeOSType("2upb")), nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("2upb")), &why)) << why;
     EXPECT_EQ(close.Posed().size(), 1u) << "the one image is zoomed";
     EXPECT_EQ(filetest::Messages(alerts).size(), messages);
 }
@@ -704,12 +705,13 @@ TEST_F(PreviewWindowTest, ClosingEndsTheSitting)
 TEST_F(PreviewWindowTest, CommandOpensOneRGBValuesWindow)
 {
     ASSERT_NE(Open(), nullptr);
-    window->DoMenuCommand(cRGBValuesWindow);
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cRGBValuesWindow, &why)) << why;
     TWindow* values = FindWindowWithIdentifier(MakeOSType("rgbw"));
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(values->IsShown());
     values->Show(false, false);
-    window->DoMenuCommand(cRGBValuesWindow);
+    ASSERT_TRUE(ChooseFromMenuBar(cRGBValuesWindow, &why)) << why;
     EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("rgbw")), values);
     EXPECT_TRUE(values->IsShown());
     window->Close();

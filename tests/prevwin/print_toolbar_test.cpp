@@ -566,8 +566,8 @@ TEST_F(PreviewPrintJobsTest, TheChosenPrinterAndCanvasPrint)
     auto choose = [chooser](const char (&id)[5], short item) {
         auto* popup = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType(id)));
         ASSERT_NE(popup, nullptr) << id;
-        popup->SetCurrentItem(item, false);
-        chooser->DoEvent(mPopupHit, popup, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(popup, item, &why)) << id << ": " << why;
     };
     choose("prtr", 2);
     choose("size", 3);
@@ -596,8 +596,8 @@ TEST_F(PreviewPrintJobsTest, TabsAndPopupSwitchPackageMode)
     EXPECT_TRUE(ToolbarView("prnt")->IsShownInWindow());
     EXPECT_FALSE(ToolbarView("shpk")->IsShownInWindow());
 
-    tabs->SetCurrentTab(2, false);
-    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickTab(tabs, 2, &why)) << why;
     EXPECT_TRUE(window->GetPrintPackageMode());
     EXPECT_EQ(gStartAsPrintPackage, 1);
     EXPECT_TRUE(ToolbarView("shpk")->IsShownInWindow());
@@ -608,8 +608,7 @@ TEST_F(PreviewPrintJobsTest, TabsAndPopupSwitchPackageMode)
     EXPECT_EQ(preview->currentPackage, 3);
     EXPECT_EQ(Printed([this] { Click("prnp"); }), std::vector<std::string> { "4x6 x1 a.jpg Package 3" });
 
-    tabs->SetCurrentTab(1, false);
-    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    ASSERT_TRUE(vorltest::ClickTab(tabs, 1, &why)) << why;
     EXPECT_FALSE(window->GetPrintPackageMode());
     EXPECT_EQ(gStartAsPrintPackage, 0);
 }
@@ -993,8 +992,8 @@ TEST_F(PreviewPrintJobsTest, PrintButtonAndPriorityCommandWriteJobsOnTheChosenCa
     ASSERT_NE(chooser, nullptr);
     auto* sizes = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType("size")));
     ASSERT_NE(sizes, nullptr);
-    sizes->SetCurrentItem(2, false);
-    chooser->DoEvent(mPopupHit, sizes, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(sizes, 2, &why)) << why;
     Click("prnt");
     const auto written = Jobs();
     ASSERT_EQ(written.size(), 1u);

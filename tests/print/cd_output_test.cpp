@@ -22,6 +22,7 @@
 #include "base/AtomicFile.h"
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -195,8 +196,13 @@ protected:
     {
         auto* popup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType(id)));
         ASSERT_NE(popup, nullptr) << id;
-        popup->SetCurrentItem(item, false);
-        window->DoEvent(mPopupHit, popup, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(popup, item, &why)) << id << ": " << why;
+    }
+    static void Click(TWindow* window, const char (&id)[5])
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
     }
     static bool Shown(TWindow* window, const char (&id)[5]) { return window->FindSubView(MakeOSType(id))->IsShown(); }
     static std::string Text(TWindow* window, const char (&id)[5])
@@ -231,9 +237,9 @@ TEST_F(SaveFileSettingsWindow, TheFileTypeAndNamingChoicesShowTheirGroups)
         EXPECT_EQ(path->GetMenuID(), kCDDestinationMenuID);
         EXPECT_EQ(path->GetNumberOfItems(), 5);
         // Portrait, turned the other way (item 1 of 'rota' is direction 2).
-        dynamic_cast<TRadio*>(window->FindSubView(MakeOSType("port")))->SetState(true, false);
-        dynamic_cast<TRadio*>(window->FindSubView(MakeOSType("land")))->SetState(false, false);
-        dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("rota")))->SetCurrentItem(1, false);
+        Click(window, "port");
+        EXPECT_FALSE(dynamic_cast<TRadio*>(window->FindSubView(MakeOSType("land")))->IsOn());
+        Choose(window, "rota", 1);
         dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("bsnm")))
             ->SetText(CStr255_AC("A base name longer than thirty-one bytes"), false);
     });

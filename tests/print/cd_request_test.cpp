@@ -19,6 +19,7 @@
 
 #include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -385,17 +386,20 @@ TEST_F(BurnerEvents, OnlyTheBurnersConnectionIsHeard)
 
 TEST_F(BurnerEvents, DoneClosesTheWindowAndTryAgainStartsTheBurnerAgain)
 {
-    showCDImageThatWasBurned(1802);
+    // Done shows with a finished disc, Try Again with a failed one.
+    std::string why;
+    showCDImageThatWasBurned(kCDBurnReady);
     ASSERT_NE(Window(), nullptr);
-    Window()->DoEvent(MakeOSType("done"), nullptr, nullptr);
+    EXPECT_FALSE(vorltest::CanReachControl(Window()->FindSubView(MakeOSType("trya"))));
+    ASSERT_TRUE(vorltest::ClickControl(Window()->FindSubView(MakeOSType("done")), &why)) << why;
     ASSERT_TRUE(vorltest::PumpUntil([] { return Window() == nullptr; }));
 
     vorltest::CompanionAppPeers peers;
     peers.Install("Vorl-RaroRare");
-    showCDImageThatWasBurned(1802);
-    TView* tryAgain = Window()->FindSubView(MakeOSType("trya"));
-    ASSERT_NE(tryAgain, nullptr);
-    Window()->DoEvent(mButtonHit, tryAgain, nullptr); // the Try Again button
+    showCDImageThatWasBurned(kCDBurnFailed);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(vorltest::CanReachControl(Window()->FindSubView(MakeOSType("done"))));
+    ASSERT_TRUE(vorltest::ClickControl(Window()->FindSubView(MakeOSType("trya")), &why)) << why;
     ASSERT_TRUE(vorltest::PumpUntil([] { return Window() == nullptr; }));
     ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
     EXPECT_EQ(peers.Starts("Vorl-RaroRare"), (Starts { { Staging() } }));

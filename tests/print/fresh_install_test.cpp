@@ -15,6 +15,7 @@
 #include "support/FileDialogResponder.h"
 #include "support/ImageFixtures.h"
 #include "support/JobFileReader.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -72,7 +73,8 @@ TEST(FreshInstall, TheFirstImageOfAFolderPrintsOnTheDefaultPrinterAndCanvas)
     auto* preview = dynamic_cast<TPreviewImageWindow*>(app->fPreviewWindow);
     ASSERT_NE(preview, nullptr);
 
-    preview->ChoosePrintOption(1170); // Print
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(1170, &why)) << why; // Print > Print
 
     std::vector<std::string> messages;
     for (const auto& call : alerts.Alerts())
@@ -99,7 +101,7 @@ TEST(FreshInstall, TheFirstImageOfAFolderPrintsOnTheDefaultPrinterAndCanvas)
     const std::string templates = application + "/TEMPLATES FOLDER \xC6\x92";
     fs::remove(templates + "/1-8 x10 [Prt] template");
     const std::size_t before = alerts.Alerts().size();
-    preview->ChoosePrintOption(1170);
+    ASSERT_TRUE(vorltest::ChooseCommand(1170, &why)) << why;
     const auto after = alerts.Alerts();
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back().params[0] + after.back().params[1],
@@ -107,7 +109,7 @@ TEST(FreshInstall, TheFirstImageOfAFolderPrintsOnTheDefaultPrinterAndCanvas)
               "\xE2\x80\x9C" + templates + "\xE2\x80\x9D.");
     EXPECT_EQ(VisibleFiles(jobs), written);
 
-    app->DoMenuCommand(1000);
+    ASSERT_TRUE(vorltest::ChooseCommand(1000, &why)) << why; // File > Return to Main Window
     SetModalResponder(nullptr);
     vorltest::StopApplication(app);
 }

@@ -445,7 +445,7 @@ TEST_F(PackageEditorTest, ALineSeparatorIsNoCanvasToChoose)
     jobtest::StorePackage(1, {}, "Empty");
     OpenWindow();
     ClickRow(1);
-    AnswerEditor([this](TPackageEditWindow* editor) {
+    AnswerEditor([](TPackageEditWindow* editor) {
         auto* canvases = Sub<TPopup>(editor, "size");
         EXPECT_EQ(canvases->GetCurrentItem(), 1);
         std::string why;

@@ -29,6 +29,7 @@
 #include "printers/PrintingPrefs.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/CompanionPeer.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SpoolerPeer.h"
 #include "support/TestEnvironment.h"
@@ -161,11 +162,25 @@ protected:
         TView* view = window->FindSubView(MakeOSType(id));
         return view && view->IsViewEnabled();
     }
-    void Press(const char (&id)[5]) { window->DoEvent(1, window->FindSubView(MakeOSType(id)), nullptr); }
-    void SelectRow(short row)
+    // The operator's click on a button of the window.
+    void Press(const char (&id)[5])
     {
-        for (short c = 1; c <= 6; ++c)
-            Grid()->SelectCell({ row, c }, c > 1, false, true);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
+    }
+    // The operator's click on a row's picture name; with Command held the row
+    // joins the rows selected.
+    void ClickRow(short row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const CLongRect_AC cell = Grid()->GetCellRect({ row, 3 });
+        const CLongPoint_AC where((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        if (modifiers == Qt::NoModifier) {
+            std::string why;
+            ASSERT_TRUE(vorltest::ClickView(Grid(), where, &why)) << why;
+            return;
+        }
+        const CLongRect_AC frame = Grid()->GetFrameInWindow();
+        vorltest::ClickInWindow(window.get(), CLongPoint_AC(frame.left + where.h, frame.top + where.v), modifiers);
     }
 
     // The jobs written since the last call, in the order written: the
@@ -522,16 +537,16 @@ TEST_F(PrintQueue, EditingButtonsRemoveAndMoveJobs)
     ASSERT_TRUE(window->AddItem(3));
 
     // Up on row 1 and Down on the last row change nothing.
-    SelectRow(1);
+    ClickRow(1);
     Press("up  ");
-    SelectRow(3);
+    ClickRow(3);
     Press("down");
     EXPECT_EQ(gPrintRecords[0].canvas.templateInfo.templateMode1, kMarked);
     EXPECT_EQ(gPrintRecords[2].imageNumber, 3);
 
     // Elsewhere they swap, and the selection follows; the marked list moves
     // with its job.
-    SelectRow(1);
+    ClickRow(1);
     Press("down");
     EXPECT_EQ(gPrintRecords[0].imageNumber, 2);
     ASSERT_TRUE(gPrintRecords[1].markedImages);
@@ -542,8 +557,7 @@ TEST_F(PrintQueue, EditingButtonsRemoveAndMoveJobs)
     EXPECT_EQ(gPrintRecords[0].canvas.templateInfo.templateMode1, kMarked);
 
     // Removing the first of three: the former second and third are rows 1, 2.
-    SelectRow(1);
-    window->EnableControl(MakeOSType("rmve"), true);
+    ClickRow(1);
     Press("rmve");
     EXPECT_EQ(window->GetJobCount(), 2);
     EXPECT_EQ(Cell(1, 3), "IMG_0002.jpg");
@@ -557,16 +571,20 @@ TEST_F(PrintQueue, EditingButtonsRemoveAndMoveJobs)
     EXPECT_EQ(gPrintRecords[2].quantity, 1);
 
     // Two selected rows go together.
-    SelectRow(1);
-    Grid()->SelectCell({ 3, 1 }, true, false, true);
+    ClickRow(1);
+    ClickRow(3, Qt::ControlModifier);
     Press("rmve");
     EXPECT_EQ(window->GetJobCount(), 1);
     EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
 
-    // A click on no cell dims Remove.
-    window->EnableControl(MakeOSType("rmve"), true);
-    window->DoEvent(102, window->FindSubView(MakeOSType("scrl")), nullptr);
+    // A click below the last row, on no cell, clears the selection and dims Remove.
+    ClickRow(1);
+    ASSERT_TRUE(Enabled("rmve"));
+    const CLongRect_AC last = Grid()->GetCellRect({ 1, 3 });
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickView(Grid(), CLongPoint_AC(last.left + 4, last.bottom + 20), &why)) << why;
     EXPECT_FALSE(Enabled("rmve"));
+    EXPECT_FALSE(Grid()->AnyCellSelected());
 }
 
 TEST_F(PrintQueue, DoubleClickQuantityDialogStoresTheQuantity)

@@ -10,6 +10,7 @@
 #include "system/AppleEvents.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -88,6 +89,22 @@ bool CanReachControl(TView* control, std::string* why)
     QWidget* hit = nullptr;
     QPoint local;
     return Reachable(control, widget, hit, local, why);
+}
+
+bool MoveSlider(TView* slider, long value, std::string* why)
+{
+    QWidget* widget = nullptr;
+    QWidget* hit = nullptr;
+    QPoint local;
+    if (!Reachable(slider, widget, hit, local, why))
+        return false;
+    auto* knob = qobject_cast<QAbstractSlider*>(widget);
+    if (!knob)
+        return Fail(why, "the control is no slider");
+    knob->setSliderDown(true);
+    knob->setValue(int(value));
+    knob->setSliderDown(false);
+    return true;
 }
 
 bool ClickTab(TTabbedView* tabs, short tab, std::string* why)
@@ -173,6 +190,21 @@ short ChooseTrackedItemWith(short item, void (*click)(void*), void* context)
         gApplication->RunPostedCommands();
     SetPopupMenuResponder(nullptr);
     return taken;
+}
+
+short ControlClickItem(TView* view, short item)
+{
+    TWindow* window = view ? view->GetWindow() : nullptr;
+    if (!window)
+        return -1;
+    const CLongRect_AC frame = view->GetFrameInWindow();
+    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    return ChooseTrackedItem(item, [&] {
+        ClickInWindow(window, centre, Qt::MetaModifier);
+        // The popup the click posted; what the item chosen posts runs next.
+        if (gApplication)
+            gApplication->RunPostedCommands();
+    });
 }
 
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers, int clicks)

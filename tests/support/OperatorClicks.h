@@ -26,6 +26,12 @@ bool ClickControl(TView* control, std::string* why = nullptr);
 // Whether ClickControl would reach the control now (nothing is clicked).
 bool CanReachControl(TView* control, std::string* why = nullptr);
 
+// The operator's drag of a slider's (or scroll bar's) knob to `value`, as
+// its widget reports it: pressed, moved there, released (the value left as
+// it is when it stands there already). False, with the reason, when the
+// operator could not reach it.
+bool MoveSlider(TView* slider, long value, std::string* why = nullptr);
+
 // The operator's click on tab `tab` (from 1) of a tabbed view's bar; false,
 // with the reason in `why`, when the bar is not shown or the tab is dimmed.
 bool ClickTab(TTabbedView* tabs, short tab, std::string* why = nullptr);
@@ -42,6 +48,11 @@ bool ChoosePopupItem(TPopup* popup, short item, std::string* why = nullptr);
 template <typename Click>
 short ChooseTrackedItem(short item, Click click);
 short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
+
+// A Control-click in the middle of `view` (a popup button, a picture), which
+// pops up the menu the view keeps, answered with `item` as ChooseTrackedItem
+// answers; the commands the click and the choice post run before it answers.
+short ControlClickItem(TView* view, short item);
 
 // A click at `where` (window coordinates of the content) on the window's
 // surface, as the window system delivers it.

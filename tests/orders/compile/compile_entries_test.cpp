@@ -17,6 +17,7 @@
 
 #include "support/RecordingAlertPresenter.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
@@ -48,17 +49,20 @@ TEST(CompileEntries, MainAndUtilitiesWindowsStartTheCompileRun)
     auto* popup = dynamic_cast<TPopup*>(app->fMainWindow->FindSubView(MakeOSType("pop3")));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsItemEnabled(13));
-    popup->SetCurrentItem(13, false);
-    app->fMainWindow->DoEvent(mPopupHit, popup, nullptr);
+    // The menu a Control-click on Setup pops up.
+    TView* setup = app->fMainWindow->FindSubView(MakeOSType("setu"));
+    std::string why;
+    ASSERT_TRUE(vorltest::CanReachControl(setup, &why)) << why;
+    EXPECT_EQ(vorltest::ControlClickItem(setup, 13), 13);
     EXPECT_EQ(posed, std::vector<IDType> { MakeOSType("cho1") });
 
     posed.clear();
-    app->fMainWindow->DoEvent(mButtonHit, app->fMainWindow->FindSubView(MakeOSType("util")), nullptr);
+    ASSERT_TRUE(vorltest::ClickControl(app->fMainWindow->FindSubView(MakeOSType("util")), &why)) << why;
+    app->RunPostedCommands();
     ASSERT_NE(gUtilitiesWindow, nullptr);
     TView* compile = gUtilitiesWindow->FindSubView(MakeOSType("colo"));
     ASSERT_NE(compile, nullptr);
-    EXPECT_TRUE(compile->IsViewEnabled());
-    gUtilitiesWindow->DoEvent(mButtonHit, compile, nullptr);
+    ASSERT_TRUE(vorltest::ClickControl(compile, &why)) << why;
     EXPECT_EQ(posed, std::vector<IDType> { MakeOSType("cho1") });
 
     SetModalResponder(nullptr);

@@ -33,6 +33,7 @@
 #include "support/FileDialogResponder.h"
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -422,7 +423,8 @@ TEST_F(CompileTest, CompilesOneFolderIntoTheDatedLogAndMarksTheCustomer)
                              EXPECT_TRUE(window->GetSurface()->grab().save(
                                  QString::fromStdString(vorltest::TestRoot() + "/end-of-log.png")));
                              // 'reve' shows the path menu before the window closes.
-                             window->DoEvent(mButtonHit, window->FindSubView(MakeOSType("reve")), nullptr);
+                             std::string why;
+                             EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("reve")), &why)) << why;
                          } });
         DialogScript script(steps);
         Compile();

@@ -101,8 +101,8 @@ protected:
         ASSERT_NE(toolbar, nullptr);
         auto* tabs = dynamic_cast<TTabbedView*>(toolbar->FindSubView(MakeOSType("tab1")));
         ASSERT_NE(tabs, nullptr);
-        tabs->SetCurrentTab(tab, false);
-        toolbar->DoEvent(mTabChanged, tabs, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickTab(tabs, tab, &why)) << why;
     }
     long QueuedJobs() const { return gPrintQueueWindow ? gPrintQueueWindow->GetJobCount() : 0; }
 
