@@ -6,6 +6,7 @@
 #include "dropview/SlideShowPrefs.h"
 #include "foundation/CloseWindowCommand.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/PostedCommands.h"
 #include "preview/SlideShowSwitch.h"
 #include "preview/TPreviewImageWindow.h"
@@ -324,6 +325,15 @@ void TShowPreviewWindow::DoPostCreate(TDocument* itsDocument)
         const CLongPoint_AC size = buttons->GetSize();
         buttons->Locate((screen.Width() - size.h) / 2, screen.Height() - size.v, false);
     }
+}
+
+void TSlideControlWindow::Open()
+{
+    // Its own place (at the top left of the screen) lies over the first
+    // thumbnails of the strip.
+    if (!IsShown() && !HasSavedPlace())
+        SetFrame(FrameClearOfFloatingWindows(*this), false);
+    TAlignWindow::Open();
 }
 
 void TSlideControlWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)

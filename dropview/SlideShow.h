@@ -126,6 +126,10 @@ public:
 class TSlideControlWindow : public TAlignWindow {
 public:
     TSlideControlWindow* Clone() const override { return new TSlideControlWindow(*this); }
+    // Opened anew without a place of the operator's, clear of the thumbnail
+    // strip, the print toolbar, the preview window's controls and the other
+    // floating windows.
+    void Open() override;
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 };
 

@@ -12,6 +12,7 @@
 #include "foundation/WindowBases.h"
 #include "orders/SessionPrint.h"
 #include "preview/PreviewToolCommands.h"
+#include "preview/SlideShowSwitch.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TThumbNailWindow.h"
 
@@ -279,6 +280,76 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         window->Close();
         window = nullptr; // (the camera status closes with it)
     }
+}
+
+// The slide show's controls, opened from the menu bar as a sitting runs (the
+// camera status open, a thumbnail clicked), at 1280 x 1024 and 1600 x 1000
+// in modes 1 and 5 (the toolbar left and right): on the screen below the
+// menu bar, clear of the strip, the print toolbar, the camera status, the
+// preview window's controls along its top and mode 5's page; a place the operator left them
+// at is where they open again, also over the strip.
+TEST_F(FloatingWindowPlaces, TheSlideShowControlsOpenClearOfTheStripAndTheToolbar)
+{
+    const auto openControls = [&](std::string& why) -> TWindow* {
+        if (!ChooseFromMenuBar(cSlideControlWindow, &why))
+            return nullptr;
+        TWindow* controls = FindWindowWithIdentifier(kSlideControlWindowID);
+        if (!controls || !controls->IsShown())
+            why = "no slide show controls shown";
+        return controls && controls->IsShown() ? controls : nullptr;
+    };
+    for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } })
+        for (const short mode : { 1, 5 }) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", mode " + std::to_string(mode));
+            gSavedPlaces.clear();
+            UseKeyTemplate();
+            UseScreen(width, height);
+            TWindow* camera = NewTemplateWindow(kCameraStatusWindowID, nullptr);
+            ASSERT_NE(camera, nullptr);
+            camera->Open();
+            ASSERT_NE(Open(), nullptr);
+            window->DoModeChange(mode, true);
+            window->SetNumberOfFiles(1);
+            ClickThumbnail(1);
+            std::string why;
+            TWindow* controls = openControls(why);
+            ASSERT_NE(controls, nullptr) << why;
+
+            const CLongRect_AC frame = controls->GetFrame();
+            CLongRect_AC free(0, 0, width, height);
+            free.top += ApplicationMenuBarInset(0, 0);
+            EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << "not within " << Text(free);
+            for (TWindow* other : { window->GetThumbnailWindow(), window->GetPrintToolbar(), camera }) {
+                ASSERT_NE(other, nullptr);
+                EXPECT_FALSE(frame.Intersects(other->GetFrame()))
+                    << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
+            }
+            for (TView* control : ShownControls(window))
+                if (OnScreen(control).top < window->GetFrame().top + 29)
+                    EXPECT_FALSE(frame.Intersects(OnScreen(control)))
+                        << Text(frame) << " over the preview's " << OSTypeToText(OSType(control->GetIdentifier()));
+            if (mode == 5) {
+                TView* area = window->GetPreviewMainView(mode)->FindSubView(MakeOSType("cont"));
+                TView* page = area ? area->FindSubView(MakeOSType("view")) : nullptr;
+                ASSERT_NE(page, nullptr);
+                EXPECT_FALSE(frame.Intersects(OnScreen(page))) << Text(frame) << " over the page " << Text(OnScreen(page));
+            }
+
+            // Moved over the strip by the operator and closed, they open there
+            // again.
+            const CLongPoint_AC size = controls->GetSize();
+            const CLongRect_AC strip = window->GetThumbnailWindow()->GetFrame();
+            const CLongRect_AC moved(strip.left + 100, strip.top, strip.left + 100 + size.h, strip.top + size.v);
+            controls->SetFrame(moved, false);
+            controls->Close();
+            controls = openControls(why);
+            ASSERT_NE(controls, nullptr) << why;
+            EXPECT_EQ(Text(controls->GetFrame()), Text(moved));
+
+            controls->Close();
+            window->Close();
+            window = nullptr; // (the camera status closes with it)
+        }
 }
 
 // In customer-order work the order window opens with the preview window and
