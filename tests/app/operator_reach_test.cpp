@@ -223,17 +223,7 @@ const Row kRows[] = {
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
-const std::set<std::string> kNotExaminedYet {
-    // Seen only when mode 6 is swept after modes 1-5 in one run, never in a
-    // run of mode 6 alone: the preview window itself is hidden as the state
-    // is built anew (not these controls), so they cannot be clicked.
-    "preview mode 6: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
-    "preview mode 6: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
-};
+const std::set<std::string> kNotExaminedYet {};
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
@@ -3417,9 +3407,21 @@ protected:
     // the front again; false when the state has to be built anew.
     bool PutBack(const std::vector<TWindow*>& before, const std::vector<TWindow*>& windows, short mode)
     {
-        for (TWindow* shown : ShownWindows())
-            if (std::find(before.begin(), before.end(), shown) == before.end())
-                shown->Show(false, false);
+        for (TWindow* shown : ShownWindows()) {
+            if (std::find(before.begin(), before.end(), shown) != before.end())
+                continue;
+            // The layout editor, while it is open at all, takes the screen
+            // from the preview each time the application regains control
+            // (after a full-screen page, say): closed as its close box
+            // closes it, its changes not saved. Others are hidden.
+            if (shown->GetIdentifier() == MakeOSType("tmpd")) {
+                vorltest::FileDialogResponder dialogs;
+                dialogs.AnswerButton(QString::fromUtf8("Don\u2019t Save"));
+                shown->Close();
+                continue;
+            }
+            shown->Show(false, false);
+        }
         for (TWindow* window : windows)
             if (!IsOpen(window) || !window->IsShown())
                 return false;
