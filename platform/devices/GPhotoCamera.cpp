@@ -623,14 +623,7 @@ private:
                 to.size += kept;
                 return GP_OK;
             };
-            CameraFile* whole = nullptr;
-            int got = GP(gp_file_new_from_handler(&whole, &handler, &into));
-            if (got < GP_OK)
-                return got;
-            got = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole,
-                                        fContext));
-            GP(gp_file_free(whole));
-            return got;
+            return GetThrough(file, handler, &into);
         });
         if (result < GP_OK)
             return result;
@@ -696,8 +689,15 @@ private:
             return GP_OK;
         };
         WholeTarget target { this, generation };
+        return GetThrough(file, handler, &target);
+    }
+
+    // Device thread: the driver hands the whole file to `handler`, with
+    // `target` as its first argument.
+    int GetThrough(const CameraDeviceFile& file, CameraFileHandler& handler, void* target)
+    {
         CameraFile* whole = nullptr;
-        int result = GP(gp_file_new_from_handler(&whole, &handler, &target));
+        int result = GP(gp_file_new_from_handler(&whole, &handler, target));
         if (result < GP_OK)
             return result;
         result = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole, fContext));
