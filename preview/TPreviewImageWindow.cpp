@@ -307,6 +307,7 @@ TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
     , fPrintPackageMode(other.fPrintPackageMode)
     , fSlideIndex(other.fSlideIndex)
     , fTemplateSpec(other.fTemplateSpec)
+    , fShownImageFile(other.fShownImageFile)
     , fWideScreen(other.fWideScreen)
     , fBarcodeMode(other.fBarcodeMode)
     , fKeyBehavior(other.fKeyBehavior)
@@ -701,6 +702,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         if (modePopup)
             modePopup->ViewEnable(false, true);
 
+        RememberShownImage();
         if (TView* old = GetPreviewMainView(fMode))
             old->Show(false, false);
         DestroyPreviewMainView(fMode);
@@ -729,6 +731,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         switch (newMode) {
         case 1:
         case 4:
+            ShowRememberedImage();
             if (TPreviewImage* preview = ShownPreviewView())
                 preview->SetCropping(prefs->croppingMode, true);
             break;
@@ -1146,6 +1149,25 @@ TPreviewImage* TPreviewImageWindow::ShownPreviewView() const
     case 2: return SidePreview(kLeftContainerID);
     default: return nullptr;
     }
+}
+
+void TPreviewImageWindow::RememberShownImage()
+{
+    const TPreviewImage* side = fMode == 2 ? ShownPreviewView() : nullptr;
+    TImageFileObject* shown = side ? side->GetImage() : GetCurrentImageObject();
+    TFile* file = shown ? shown->GetFile() : nullptr;
+    if (file)
+        fShownImageFile = file->GetFileSpec();
+}
+
+void TPreviewImageWindow::ShowRememberedImage()
+{
+    TPreviewImage* preview = ShownPreviewView();
+    TImageFileList* list = ImageList();
+    if (!preview || !list || fShownImageFile.name[0] == 0)
+        return;
+    if (TImageFileObject* image = list->GetImage(list->IndexOfFile(fShownImageFile)))
+        preview->PreviewImage(image, false);
 }
 
 short TPreviewImageWindow::GetImageToPrint(bool force) const

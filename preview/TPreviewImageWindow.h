@@ -486,6 +486,13 @@ public:
 
 private:
     TPreviewImage* ShownPreviewView() const; // 'cpic' (modes 1, 4) or 'pvim' of 'ctr1' (mode 2)
+    // Before the mode's view goes: the file of the picture it shows, when it
+    // shows one (in modes 3, 5 and 6 the page's only picture).
+    void RememberShownImage();
+    // The new view of mode 1 or 4 shows the remembered picture, found in the
+    // list by its file; one that has left the list is not shown, and no
+    // other takes its place.
+    void ShowRememberedImage();
     TPreviewImage* SidePreview(IDType container) const;
     // The first image node of the current mode's page when the page holds
     // exactly one image object; else none.
@@ -537,6 +544,10 @@ private:
     std::unique_ptr<THiddenFloatingWindows> fHiddenFloatWindows; // none unless hidden
     short fSlideIndex { 999 };                       // [fSlideShowIndex]
     FSSpec fTemplateSpec {};                         // [fCKTemplateSpec]
+    // The file of the picture last on show, kept across the changes of mode
+    // (each mode builds its view anew): the single-picture views of modes 1
+    // and 4 show it again at once while it is still in the list.
+    FSSpec fShownImageFile {};
     bool fWideScreen { false };
     bool fBarcodeMode { false };
     TEventHandler* fKeyBehavior { nullptr };         // [fKeyEventBehavior] none yet

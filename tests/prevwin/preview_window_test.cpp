@@ -5,6 +5,7 @@
 // application's opening of it.
 
 #include "PreviewWindowFixture.h"
+#include "KeyPageFixtures.h"
 
 #include "app/Vorl2000Application.h"
 #include "foundation/AppFolders.h"
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -260,6 +262,81 @@ TEST_F(PreviewWindowTest, TwoImagesShowTheMarkedImagesSideBySide)
         const CLongRect_AC file = main->FindSubView(container)->FindSubView(kFileNameFieldID)->GetFrame();
         EXPECT_EQ(file, CLongRect_AC(0, 0, half - 5, 14));
     }
+}
+
+// The operator clicks a thumbnail, chooses Template and then Single Image in
+// the mode popup: the single image view draws the picture clicked at once,
+// found by its file (an image ahead of it left the list meanwhile); one that
+// left the list is drawn by no other picture.
+TEST_F(PreviewWindowTest, BackFromATemplateTheSingleImageViewDrawsThePictureOnShow)
+{
+    TemplateFoldersScope folders;
+    WriteKeyTemplate(folders.ck + "/One", 1);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("One");
+    TImageFileObject* first = Add("A.JPG", SolidJPEG(60, 40, { 200, 0, 0 }));
+    TImageFileObject* clicked = Add("B.JPG", SolidJPEG(60, 40, { 0, 0, 200 }));
+    Add("C.JPG", SolidJPEG(60, 40, { 0, 200, 0 }));
+    ASSERT_NE(Open(), nullptr);
+    window->SetNumberOfFiles(3);
+    auto* strip = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(strip, nullptr);
+    TView* picture = strip->GetStrip()->GetCell(2)->FindSubView(kThumbNailPictureID);
+    ASSERT_NE(picture, nullptr);
+    CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
+    picture->LocalToWindow(centre);
+    vorltest::DragInWindow(strip, centre, centre, 1);
+    auto shown = [this] {
+        TView* main = window->GetPreviewMainView(1);
+        return main ? dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID)) : nullptr;
+    };
+    ASSERT_NE(shown(), nullptr);
+    ASSERT_EQ(shown()->GetImage(), clicked);
+
+    auto* modes = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")));
+    ASSERT_NE(modes, nullptr);
+    auto chooseMode = [&](short mode) {
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << why;
+        ASSERT_EQ(window->GetMode(), mode);
+    };
+    // The colours of the window as drawn: red A, blue B, green C.
+    struct Drawn {
+        long red { 0 }, blue { 0 }, green { 0 };
+    };
+    auto drawn = [this] {
+        window->UpdateWindow();
+        const QImage surface = window->GetSurface()->grab().toImage();
+        Drawn counts;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x) {
+                const QRgb p = surface.pixel(x, y);
+                const auto near = [p](int r, int g, int b) {
+                    return std::abs(qRed(p) - r) < 24 && std::abs(qGreen(p) - g) < 24 && std::abs(qBlue(p) - b) < 24;
+                };
+                counts.red += near(200, 0, 0);
+                counts.blue += near(0, 0, 200);
+                counts.green += near(0, 200, 0);
+            }
+        return counts;
+    };
+
+    chooseMode(5);
+    handler.RemoveImageFromList(handler.GetFileList()->IndexOfImage(first));
+    chooseMode(1);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->GetImage(), clicked);
+    const Drawn back = drawn();
+    const CLongPoint_AC area = shown()->GetSize();
+    EXPECT_GT(back.blue, area.h * area.v / 4) << "the picture on show is drawn without a click on its thumbnail";
+    EXPECT_EQ(back.red + back.green, 0);
+
+    chooseMode(5);
+    handler.RemoveImageFromList(handler.GetFileList()->IndexOfImage(clicked));
+    chooseMode(1);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_EQ(shown()->GetImage(), nullptr);
+    const Drawn gone = drawn();
+    EXPECT_EQ(gone.red + gone.blue + gone.green, 0);
 }
 
 // ---- Queries ---------------------------------------------------------------------------------------
