@@ -182,7 +182,11 @@ void SetupPreviewToolCommands(const TPreviewImageWindow& window)
                           long(cToggleEmailApps), 1358L })
         EnableCommand(command, true);
     EnableCommand(cMarkOrderedImages, school);
+    EnableCommand(cOrderSummaryWindow, school);
     EnableCommand(1230, school);
+    // The school order window opens beside a single picture, and not at a
+    // station that keeps it closed.
+    EnableCommand(cSchoolWindow, mode != 3 && !input->doNotOpenUpCustomerOrderWindow);
     for (long command : { cDefaultPropsShownImage, cDefaultPropsAllImages, cDefaultPropsMarkedImages })
         EnableCommand(command, defaults);
     EnableCommand(cImportFileWindow, database);

@@ -255,6 +255,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1373", "driven" },
     { "command 2222", "driven" },
     { "command 1221", "driven" },
+    { "command 1219", "driven" },
     { "command 1223", "driven" },
     { "command 1224", "driven" },
     { "command 1225", "driven" },
@@ -2152,6 +2153,30 @@ public:
         EXPECT_FALSE(first->IsImageMarked());
     }
 
+    // School work: the school order window chosen from the menu bar takes
+    // the image on show, and Order Summary then poses that customer's order
+    // summary.
+    static void OrderSummary(OperatorReachRow& t, long)
+    {
+        t.Add("A_1.jpg", { 200, 0, 0 });
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0;
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        t.fApp->RunPostedCommands();
+        std::vector<IDType> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(w->GetIdentifier());
+            return MakeOSType("canc");
+        });
+        std::string why;
+        const bool school = vorltest::ChooseCommand(cSchoolWindow, &why);
+        const bool summary = school && vorltest::ChooseCommand(cOrderSummaryWindow, &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(summary) << why;
+        EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("osum") }));
+        EXPECT_TRUE(t.Messages().empty());
+    }
+
     // Mode 1 with the new colour adjustment: the shown image's colour
     // (saturation 1.5) goes into every image's file once the choice window
     // ('apnc') is confirmed.
@@ -3041,6 +3066,7 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
+    { "command 1219", &OperatorReachRow::OrderSummary, 0 },
     { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
     { "menu 1714 item 4", &OperatorReachRow::CustomerRecordItem, 4 },
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },

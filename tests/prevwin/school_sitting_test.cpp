@@ -528,7 +528,8 @@ TEST_F(SchoolSittingTest, TheSchoolWindowOpensWithTheFirstCustomerOutsideASittin
     EXPECT_EQ(Student(), "S12");
     window->Close();
     window = nullptr;
-    EXPECT_EQ(FindWindowWithIdentifier(kSchoolPhotographyWindowID), nullptr);
+    TWindow* closed = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    EXPECT_TRUE(!closed || !closed->IsShown());
     // The customer ends with the window.
     EXPECT_EQ(Student(), "???");
 }
@@ -631,21 +632,27 @@ TEST_F(SchoolSittingTest, EachCustomersEmailOrderIsUploaded)
     *getMyInternetUploadPrefs() = savedUpload;
 }
 
-// 1219 without a customer's image in the school order window says so; 1228
-// opens that window with the shown image, and the window follows the image
-// shown next.
+// The school order window's commands, from the menu bar: the order summary
+// without a customer's image in the school order window says so; the
+// school order window (dimmed while the preference keeps it closed) opens
+// with the shown image and follows the image shown next; its 'summ' then
+// poses the customer's order summary.
 TEST_F(SchoolSittingTest, TheSchoolOrderWindowCommands)
 {
     OpenAndRecord();
-    window->DoMenuCommand(cOrderSummaryWindow);
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cOrderSummaryWindow, &why)) << why;
     ASSERT_FALSE(filetest::Messages(alerts).empty());
     EXPECT_EQ(filetest::Messages(alerts).back(), "Please select a customer first\u2026");
+    EXPECT_FALSE(ChooseFromMenuBar(cSchoolWindow)) << "dimmed: the preference keeps the window closed";
+    TWindow* closed = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    EXPECT_TRUE(!closed || !closed->IsShown());
 
     ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
     getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0; // the window takes the orders
     TImageFileList* list = handler.GetFileList();
     list->Changed(kShowThisImage, list->GetImage(1));
-    window->DoMenuCommand(cSchoolWindow);
+    ASSERT_TRUE(ChooseFromMenuBar(cSchoolWindow, &why)) << why;
     TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
     ASSERT_NE(school, nullptr);
     EXPECT_TRUE(school->IsShown());
@@ -654,6 +661,13 @@ TEST_F(SchoolSittingTest, TheSchoolOrderWindowCommands)
     EXPECT_EQ(view->GetCurrentImage(), list->GetImage(1));
     list->Changed(kShowThisImage, list->GetImage(2));
     EXPECT_EQ(view->GetCurrentImage(), list->GetImage(2));
+
+    posed.clear();
+    const std::size_t messages = filetest::Messages(alerts).size();
+    ASSERT_TRUE(vorltest::ClickControl(school->FindSubView(MakeOSType("summ")), &why)) << why;
+    fApp->RunPostedCommands();
+    EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("osum") }));
+    EXPECT_EQ(filetest::Messages(alerts).size(), messages);
 }
 
 // With ordered images marked automatically, the thumbnails' set-up posts
