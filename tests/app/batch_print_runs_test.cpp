@@ -29,12 +29,14 @@
 #include "support/FileDialogResponder.h"
 #include "support/ImageFixtures.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,14 +130,16 @@ protected:
         writeStudentOrderFile(fileSpec, order);
     }
 
-    TPopup* Popup() const { return dynamic_cast<TPopup*>(fApp->fMainWindow->FindSubView(MakeOSType("pop1"))); }
+    TView* PreviewButton() const { return fApp->fMainWindow->FindSubView(MakeOSType("drdr")); }
 
-    void Choose(short item)
+    // Item `item` of the preview popup, as the operator chooses it: a
+    // Control-click on Preview Images pops it up. The item taken, 0 when it
+    // is dimmed.
+    short Choose(short item)
     {
-        TPopup* popup = Popup();
-        ASSERT_NE(popup, nullptr);
-        popup->SetCurrentItem(item, false);
-        fApp->fMainWindow->DoEvent(mPopupHit, popup, nullptr);
+        TView* button = PreviewButton();
+        EXPECT_NE(button, nullptr);
+        return button ? vorltest::ControlClickItem(button, item) : -1;
     }
 
     // The jobs written, in the order written (taken away).
@@ -166,13 +170,29 @@ private:
 
 } // namespace
 
-TEST_F(BatchPrintRuns, TheBatchItemsOfThePreviewPopupAreEnabled)
+// The popup's heading "Batch" takes no choice; Create Customer Info Files
+// writes one blank record per customer beside the chosen images.
+TEST_F(BatchPrintRuns, TheHeadingTakesNothingAndTheInfoFilesItemWritesOnePerCustomer)
 {
-    TPopup* popup = Popup();
-    ASSERT_NE(popup, nullptr);
-    for (const short item : { 8, 9, 11 })
-        EXPECT_TRUE(popup->IsItemEnabled(item)) << item;
-    EXPECT_FALSE(popup->IsItemEnabled(10));
+    AddImage("100_01.jpg", false);
+    AddImage("100_02.jpg", false);
+    AddImage("200_01.jpg", false);
+    vorltest::FileDialogResponder dialogs;
+    dialogs.AnswerPath(folder);
+    EXPECT_EQ(Choose(10), 0);
+    EXPECT_TRUE(dialogs.Records().empty());
+
+    ASSERT_EQ(Choose(9), 9);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".info")
+            written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string> { "100.info", "200.info" }));
+    EXPECT_GT(fs::file_size(folder + "/100.info"), 0u);
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ(fHandler->GetNumberOfFiles(), 0);
 }
 
 TEST_F(BatchPrintRuns, PrintAllOrdersPrintsTheChosenImagesOrdersAndEmptiesTheList)
@@ -184,7 +204,7 @@ TEST_F(BatchPrintRuns, PrintAllOrdersPrintsTheChosenImagesOrdersAndEmptiesTheLis
     dialogs.WhileShown([&](QDialog*) { specialDbModeWhileShown = gIsSpecialDbMode; });
     dialogs.AnswerPath(folder);
     gIsSpecialDbMode = true;
-    Choose(8);
+    ASSERT_EQ(Choose(8), 8);
 
     ASSERT_EQ(dialogs.Records().size(), 1u);
     EXPECT_EQ(dialogs.Records()[0].prompt.toStdString(), "Please choose a folder or files.");
@@ -202,7 +222,7 @@ TEST_F(BatchPrintRuns, NoChosenImageBeepsAndSaysSoAndACancelDoesNothing)
         vorltest::FileDialogResponder dialogs;
         dialogs.AnswerPath(folder + "/Empty");
         const int beeps = SysBeepCount();
-        Choose(8);
+        ASSERT_EQ(Choose(8), 8);
         EXPECT_EQ(SysBeepCount() - beeps, 1);
         EXPECT_EQ(fAlerts.Messages(), (std::vector<std::string> { "No images were found in the chosen files or folder." }));
         EXPECT_TRUE(TakeJobs().empty());
@@ -210,7 +230,7 @@ TEST_F(BatchPrintRuns, NoChosenImageBeepsAndSaysSoAndACancelDoesNothing)
     AddImage("A.jpg", true);
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerCancel();
-    Choose(8);
+    ASSERT_EQ(Choose(8), 8);
     EXPECT_EQ(dialogs.Records().size(), 1u);
     EXPECT_TRUE(TakeJobs().empty());
     EXPECT_EQ(fAlerts.Messages().size(), 1u);
@@ -222,7 +242,9 @@ TEST_F(BatchPrintRuns, ThePreviewButtonPrintsAllOrdersWhenThePreferenceSaysSo)
     getMyPreviewImagePrefs()->previewImagesChoice = 6;
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerPath(folder);
-    fApp->fMainWindow->DoEvent(mButtonHit, fApp->fMainWindow->FindSubView(MakeOSType("drdr")), nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(PreviewButton(), &why)) << why;
+    fApp->RunPostedCommands();
     using jobtest::PrintedJob;
     EXPECT_EQ(TakeJobs(), (std::vector<PrintedJob> { { "A.jpg", "Portrait", 1 } }));
     EXPECT_EQ(fHandler->GetNumberOfFiles(), 0);
@@ -235,7 +257,7 @@ TEST_F(BatchPrintRuns, TheCanvasIsPrintedForTheChosenFoldersImages)
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerPath(folder);
     vorltest::ModalResponderScope options(MakeOSType("ok  "));
-    Choose(11);
+    ASSERT_EQ(Choose(11), 11);
 
     ASSERT_EQ(dialogs.Records().size(), 1u);
     EXPECT_EQ(dialogs.Records()[0].prompt.toStdString(), "Please choose a folder of images to print.");
