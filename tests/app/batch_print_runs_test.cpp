@@ -186,8 +186,9 @@ TEST_F(BatchPrintRuns, TheHeadingTakesNothingAndTheInfoFilesItemWritesOnePerCust
     ASSERT_EQ(dialogs.Records().size(), 1u);
     std::vector<std::string> written;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".info")
-            written.push_back(entry.path().filename().string());
+        if (const std::string name = entry.path().filename().string();
+            entry.path().extension() == ".info" && name.rfind("._", 0) != 0) // not the files' resource forks
+            written.push_back(name);
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string> { "100.info", "200.info" }));
     EXPECT_GT(fs::file_size(folder + "/100.info"), 0u);
