@@ -357,7 +357,8 @@ TEST_F(PreviewWindowTest, ImageToPrintIsOneWhileTheCanvasPrintsMoreThanTheCurren
         canvas.templateInfo.templateMode1 = 2;
         EXPECT_EQ(window->GetImageToPrint(false), 1) << "mode " << mode;
         canvas.templateInfo.templateMode1 = 1;
-        const short expected = mode == 1 ? 2 : mode == 5 || mode == 6 ? 1 : -1;
+        // Mode 4 shows again the picture mode 1 showed.
+        const short expected = mode == 1 || mode == 4 ? 2 : mode == 5 || mode == 6 ? 1 : -1;
         EXPECT_EQ(window->GetImageToPrint(false), expected) << "mode " << mode;
         EXPECT_EQ(window->GetImageToPrint(true), expected) << "mode " << mode;
     }
