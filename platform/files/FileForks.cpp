@@ -4,6 +4,7 @@
 #include "Sidecar.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -309,6 +310,37 @@ OSErr FSWrite(SInt16 refNum, long* count, const void* buffPtr)
     access->mark += done;
     *count = done;
     return err;
+}
+
+OSErr GetForkStamp(SInt16 refNum, ForkStamp& stamp, bool* unwritten)
+{
+    stamp = ForkStamp {};
+    if (unwritten)
+        *unwritten = false;
+    auto access = Table().Find(refNum);
+    if (!access)
+        return rfNumErr;
+    std::lock_guard<std::mutex> lock(access->mutex);
+    struct stat st {};
+    if (::fstat(access->fd, &st) != 0)
+        return ioErr;
+    stamp.device = std::uint64_t(st.st_dev);
+    stamp.inode = std::uint64_t(st.st_ino);
+    stamp.size = std::int64_t(st.st_size);
+    stamp.modifiedSeconds = std::int64_t(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = std::int64_t(st.st_mtim.tv_nsec);
+    if (unwritten && !Writes(access->granted)) {
+        // A read lease is refused while any descriptor of the file is open
+        // for writing; it is given back at once. A writer opening the file
+        // in that moment signals us with SIGURG, which is ignored unless
+        // handled (the default SIGIO would end the process).
+        ::fcntl(access->fd, F_SETSIG, SIGURG);
+        if (::fcntl(access->fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(access->fd, F_SETLEASE, F_UNLCK);
+            *unwritten = true;
+        }
+    }
+    return noErr;
 }
 
 OSErr GetEOF(SInt16 refNum, long* logEOF)

@@ -293,7 +293,14 @@ void KodakRawImage::ForgetKept()
     std::swap(kept, gKept);
 }
 
-bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
+void KodakRawImage::NoteFileStamp(const ForkStamp& stamp)
+{
+    std::lock_guard lock(fMutex);
+    fStamp = stamp;
+    fStamped = true;
+}
+
+bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size, const ForkStamp* now,
     const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
     std::unique_ptr<KodakRawImage>& out)
 {
@@ -303,17 +310,25 @@ bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
         std::lock_guard lock(gKeptMutex);
         std::swap(kept, gKept);
     }
-    if (!kept || path.empty() || kept->fSize != size || !read)
+    if (!kept || path.empty() || kept->fSize != size)
         return false;
-    constexpr std::size_t kPart = std::size_t(1) << 20;
-    std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
-    if (!part)
-        return false;
-    for (std::size_t offset = 0; offset < size;) {
-        const std::size_t count = std::min(kPart, size - offset);
-        if (!read(offset, part.get(), count) || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+    const bool unchanged = kept->fStamped && now && *now == kept->fStamp && std::uint64_t(now->size) == size;
+    if (!unchanged) {
+        if (!read)
             return false;
-        offset += count;
+        constexpr std::size_t kPart = std::size_t(1) << 20;
+        std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
+        if (!part)
+            return false;
+        for (std::size_t offset = 0; offset < size;) {
+            const std::size_t count = std::min(kPart, size - offset);
+            if (!read(offset, part.get(), count)
+                || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+                return false;
+            offset += count;
+        }
+        // Compared, not stamped: the stamp noted was of another state.
+        kept->fStamped = false;
     }
     // The bytes as they were let go: their unpacked data serve again, now as
     // the picture of `path` (a file moved into place since it was opened

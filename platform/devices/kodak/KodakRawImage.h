@@ -7,6 +7,7 @@
 // picture may be used from any thread.
 
 #include "devices/kodak/KPDCTypes.h"
+#include "files/FileForks.h"
 
 #include <functional>
 #include <memory>
@@ -55,14 +56,21 @@ public:
     // moved into place since) it is taken up again instead of being
     // unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
+    // The stamp of the file the picture's bytes were read from, given when
+    // no process had the file open for writing as the read began and the
+    // stamp was the same before and after it: the bytes are those of the
+    // file in that state.
+    void NoteFileStamp(const ForkStamp& stamp);
     // The picture kept, taken up again as the picture of the file `path` of
-    // `size` bytes when `read` (the file's bytes from an offset into a
-    // buffer; false when they cannot be read) gives back every byte it was
-    // opened from: the file is compared a part at a time, not read whole
-    // into new room first. Its attributes are then those of `path` (its
-    // sidecar), as a fresh open reads them. False (and nothing kept any
-    // more) otherwise.
-    static bool ReopenKept(const std::string& path, std::size_t size,
+    // `size` bytes. The file holds the bytes it was opened from when its
+    // stamp `now` (null: not known) is the one noted for them (the same file,
+    // not written since: its length and time of last write unchanged);
+    // otherwise when `read` (the file's bytes from an offset into a buffer;
+    // false when they cannot be read) gives back every byte it was opened
+    // from: the file is compared a part at a time, not read whole into new
+    // room first. Its attributes are then those of `path` (its sidecar), as
+    // a fresh open reads them. False (and nothing kept any more) otherwise.
+    static bool ReopenKept(const std::string& path, std::size_t size, const ForkStamp* now,
         const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
         std::unique_ptr<KodakRawImage>& out);
     // Drops the picture kept (the library is closed).
@@ -103,6 +111,8 @@ private:
     std::unique_ptr<unsigned char[]> fBytes;
     std::size_t fSize { 0 };
     std::string fPath;
+    bool fStamped { false };
+    ForkStamp fStamp; // of the file the bytes were read from, when fStamped
     std::unique_ptr<LibRaw> fRaw;
     std::vector<std::pair<UInt16, Value>> fValues;
     std::vector<UInt16> fChanged;
