@@ -90,6 +90,13 @@ private:
         int height { 0 };
         std::vector<UInt16> rgb;       // LibRaw's result brought to the promised size
         UInt16* pixels { nullptr };    // interleaved 48-bit RGB, width x height
+        // Without pixels: LibRaw's own developed image (imageWidth x
+        // imageHeight, four samples a pixel), each sample going through
+        // `curve` as it is copied out.
+        const UInt16 (*image)[4] { nullptr };
+        const UInt16* curve { nullptr };
+        int imageWidth { 0 };
+        int imageHeight { 0 };
     };
 
     // The attribute's value; null while it has none (the look profile until set).

@@ -153,6 +153,46 @@ TEST(KodakRaw, BandsGiveTheSameBufferAsOneCall)
     }
 }
 
+// Three planes of their own (each sample two bytes apart from the next of
+// its plane) get the samples an interleaved buffer gets, at every
+// resolution, whole and in bands.
+TEST(KodakRaw, SeparatePlanesGetTheInterleavedSamples)
+{
+    Picture picture(WriteKodakDNG("planes", kWidth, kHeight));
+    ASSERT_EQ(picture.allocResult, 0);
+    for (int resolution = 0; resolution <= 2; ++resolution) {
+        SCOPED_TRACE(resolution);
+        const std::vector<UInt16> interleaved = picture.Develop(resolution);
+        int width = 0, height = 0;
+        picture.Size(resolution, width, height);
+        const std::size_t plane = std::size_t(width) * height;
+        for (const int band : { height, 7 }) {
+            std::vector<UInt16> planes(plane * 3, 0);
+            for (int top = 0; top < height; top += band) {
+                const int bottom = std::min(height, top + band);
+                KPDCPixelLayout layout {};
+                layout.planes = 3;
+                layout.bitsPerSample = 16;
+                layout.pixelBytes = 2;
+                layout.rowBytes = width * 2;
+                layout.rows = bottom - top;
+                layout.columns = width;
+                for (int c = 0; c < 3; ++c)
+                    layout.plane[c] = planes.data() + c * plane + std::size_t(top) * width;
+                KPDCRect rect { top, 0, bottom, width };
+                ASSERT_EQ(picture.procs.KPDCGetImageRectangle(picture.image, resolution, &rect, &layout, nullptr,
+                              nullptr),
+                    0);
+            }
+            std::vector<UInt16> asInterleaved(plane * 3);
+            for (std::size_t i = 0; i < plane; ++i)
+                for (int c = 0; c < 3; ++c)
+                    asInterleaved[i * 3 + c] = planes[c * plane + i];
+            EXPECT_EQ(asInterleaved, interleaved) << "bands of " << band;
+        }
+    }
+}
+
 TEST(KodakRaw, ExposureOneStopDoublesLinearValues)
 {
     for (const std::string& path : TestPictures()) {
