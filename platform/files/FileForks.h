@@ -103,12 +103,16 @@ struct ForkStamp {
     bool operator==(const ForkStamp&) const = default;
 };
 // The stamp of the file an access path is open on, read from the open file
-// itself (whatever name it has now). With `unwritten`, also whether no
-// process, this one included, has the file open for writing at this moment:
-// true only when the kernel grants a read lease on the access path (a path
-// opened read only, of a file this user owns, on a file system with leases);
-// false otherwise. rfNumErr for an unknown reference number.
-OSErr GetForkStamp(SInt16 refNum, ForkStamp& stamp, bool* unwritten = nullptr);
+// itself (whatever name it has now). With `everyChangeShows`, also whether
+// any change to the file from this moment on will show in its stamp: true
+// only when no process, this one included, has the file open for writing
+// now (the kernel grants a read lease on the access path: a path opened read
+// only, of a file this user owns) and the file system gives every change
+// made after a stamp was read a new time, however soon (Linux 6.13 and
+// later on ext4, XFS, Btrfs and tmpfs; elsewhere a change within the
+// clock's tick may keep the time); false otherwise. rfNumErr for an unknown
+// reference number.
+OSErr GetForkStamp(SInt16 refNum, ForkStamp& stamp, bool* everyChangeShows = nullptr);
 
 // True while an access path of this process is open on the file (any
 // permission); the catalog's "file is open" bit combines it with

@@ -662,10 +662,11 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
         return kKPDCNotRawImageErr;
     GetFPos(ioRef->refNum, &mark);
     const std::string path = PathOfAccessPath(ioRef->refNum);
-    // The file's state now, and whether nobody has it open for writing.
+    // The file's state now, and whether every change from now on shows in
+    // its stamp (nobody has it open for writing).
     ForkStamp before;
-    bool unwritten = false;
-    const bool stamped = GetForkStamp(ioRef->refNum, before, &unwritten) == noErr;
+    bool everyChangeShows = false;
+    const bool stamped = GetForkStamp(ioRef->refNum, before, &everyChangeShows) == noErr;
     {
         // The picture let go unchanged (its defaults just written) serves again.
         auto made = std::make_shared<ImageRef>();
@@ -694,12 +695,12 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
     SetFPos(ioRef->refNum, fsFromStart, mark);
     if (err != noErr)
         return err;
-    // Nobody had the file open for writing as the read began, and its state
+    // Every change from the start of the read on shows in the stamp, which
     // was the same after it: the bytes read are those of that state, which
     // a later open of the file finds again unless the file was written or
     // replaced since.
     ForkStamp after;
-    const bool sameState = stamped && unwritten && count == length && before.size == std::int64_t(length)
+    const bool sameState = stamped && everyChangeShows && count == length && before.size == std::int64_t(length)
         && GetForkStamp(ioRef->refNum, after) == noErr && after == before;
     auto made = std::make_shared<ImageRef>();
     if (KPDCError result = KodakRawImage::Open(std::move(bytes), std::size_t(length), path, made->image))

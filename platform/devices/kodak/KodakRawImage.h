@@ -57,9 +57,9 @@ public:
     // unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
     // The stamp of the file the picture's bytes were read from, given when
-    // no process had the file open for writing as the read began and the
-    // stamp was the same before and after it: the bytes are those of the
-    // file in that state.
+    // every change to the file from the start of the read on shows in its
+    // stamp (GetForkStamp) and the stamp was the same before and after the
+    // read: the bytes are those of the file in that state.
     void NoteFileStamp(const ForkStamp& stamp);
     // The picture kept, taken up again as the picture of the file `path` of
     // `size` bytes. The file holds the bytes it was opened from when its
