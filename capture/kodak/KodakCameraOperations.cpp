@@ -49,6 +49,9 @@ constexpr UInt16 kScaleBy16ID = 1950;
 constexpr UInt16 kOutputColorSpaceID = 1953;
 constexpr SInt32 kShutterCommand = 8;
 constexpr UInt32 kTransferBufferBytes = 0x80000;
+// The disk is set to work on the copy a few blocks at a time: asking it for
+// every block costs the copy more than it saves the flush.
+constexpr off_t kWritebackBytes = off_t(8) * kTransferBufferBytes;
 constexpr UInt32 kLongestAttributeString = 1023;
 constexpr SInt16 kCreateFailed = -99;
 constexpr OSErr kNoCamera = -1;
@@ -391,14 +394,17 @@ bool TBaseKodakProCameraHandler::TransferFile(KPDCRef source, KPDCRef destinatio
         return false;
     }
     KPDCError err = 0;
-    off_t written = 0;
+    off_t written = 0, started = 0;
     const auto move = [&](UInt32 count) {
         err = fProcs.KPDCRead(source, count, buffer.get());
         if (err == 0)
             err = fProcs.KPDCWrite(destination, count, buffer.get());
         if (err == 0) {
-            StartWriteback(writeback, written, off_t(count));
             written += off_t(count);
+            if (written - started >= kWritebackBytes) {
+                StartWriteback(writeback, started, written - started);
+                started = written;
+            }
         }
     };
     for (UInt32 block = 0; block < size / kTransferBufferBytes && err == 0; ++block)

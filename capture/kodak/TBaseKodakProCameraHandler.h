@@ -305,7 +305,7 @@ private:
     short fBalanceMode { kKodakBalancePreset };
     // The tethered camera.
     // `writeback` (optional) is a descriptor of the file written: the disk is
-    // asked to take each block as soon as it is written.
+    // asked to take the blocks written, every few blocks.
     bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size, int writeback = -1);
     // Opens the picture of the file open on `refNum` with the library and
     // lets it go unchanged: the library keeps it unpacked for the next open

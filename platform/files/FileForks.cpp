@@ -4,12 +4,16 @@
 #include "Sidecar.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 
@@ -309,6 +313,66 @@ OSErr FSWrite(SInt16 refNum, long* count, const void* buffPtr)
     access->mark += done;
     *count = done;
     return err;
+}
+
+namespace {
+
+// Whether the file system of `fd` gives a change made after the file's time
+// was read a new time, however soon: the fine-grained times Linux keeps for
+// ext4, XFS, Btrfs and tmpfs from 6.13 on.
+bool StampsEveryChange(int fd)
+{
+    static const bool kernel = [] {
+        struct utsname name {};
+        int major = 0, minor = 0;
+        return ::uname(&name) == 0 && std::sscanf(name.release, "%d.%d", &major, &minor) == 2
+            && (major > 6 || (major == 6 && minor >= 13));
+    }();
+    struct statfs volume {};
+    if (!kernel || ::fstatfs(fd, &volume) != 0)
+        return false;
+    switch (static_cast<unsigned long>(volume.f_type)) {
+    case 0xEF53:     // ext4
+    case 0x58465342: // XFS
+    case 0x9123683E: // Btrfs
+    case 0x01021994: // tmpfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+OSErr GetForkStamp(SInt16 refNum, ForkStamp& stamp, bool* everyChangeShows)
+{
+    stamp = ForkStamp {};
+    if (everyChangeShows)
+        *everyChangeShows = false;
+    auto access = Table().Find(refNum);
+    if (!access)
+        return rfNumErr;
+    std::lock_guard<std::mutex> lock(access->mutex);
+    struct stat st {};
+    if (::fstat(access->fd, &st) != 0)
+        return ioErr;
+    stamp.device = std::uint64_t(st.st_dev);
+    stamp.inode = std::uint64_t(st.st_ino);
+    stamp.size = std::int64_t(st.st_size);
+    stamp.modifiedSeconds = std::int64_t(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = std::int64_t(st.st_mtim.tv_nsec);
+    if (everyChangeShows && !Writes(access->granted) && StampsEveryChange(access->fd)) {
+        // A read lease is refused while any descriptor of the file is open
+        // for writing; it is given back at once. A writer opening the file
+        // in that moment signals us with SIGURG, which is ignored unless
+        // handled (the default SIGIO would end the process).
+        ::fcntl(access->fd, F_SETSIG, SIGURG);
+        if (::fcntl(access->fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(access->fd, F_SETLEASE, F_UNLCK);
+            *everyChangeShows = true;
+        }
+    }
+    return noErr;
 }
 
 OSErr GetEOF(SInt16 refNum, long* logEOF)

@@ -19,6 +19,7 @@
 
 #include "Files.h"
 
+#include <cstdint>
 #include <string>
 
 // Position modes of SetFPos.
@@ -87,6 +88,31 @@ OSErr PBGetFCBInfoSync(FCBPBPtr pb);
 // The permission an access path was granted (fsRdPerm, fsRdWrPerm or
 // fsRdWrShPerm; fsWrPerm when asked for), rfNumErr when unknown.
 OSErr GetForkPermission(SInt16 refNum, SInt8* permission);
+
+// What tells one state of a file's bytes from another: the volume and file
+// number, the length and the time of the last write (to the nanosecond, as
+// the file system keeps it). A write, a truncation or another file put in
+// its place changes one of them; a rename, a change of mode or of the
+// sidecar does not.
+struct ForkStamp {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    std::int64_t size { 0 };
+    std::int64_t modifiedSeconds { 0 };
+    std::int64_t modifiedNanoseconds { 0 };
+    bool operator==(const ForkStamp&) const = default;
+};
+// The stamp of the file an access path is open on, read from the open file
+// itself (whatever name it has now). With `everyChangeShows`, also whether
+// any change to the file from this moment on will show in its stamp: true
+// only when no process, this one included, has the file open for writing
+// now (the kernel grants a read lease on the access path: a path opened read
+// only, of a file this user owns) and the file system gives every change
+// made after a stamp was read a new time, however soon (Linux 6.13 and
+// later on ext4, XFS, Btrfs and tmpfs; elsewhere a change within the
+// clock's tick may keep the time); false otherwise. rfNumErr for an unknown
+// reference number.
+OSErr GetForkStamp(SInt16 refNum, ForkStamp& stamp, bool* everyChangeShows = nullptr);
 
 // True while an access path of this process is open on the file (any
 // permission); the catalog's "file is open" bit combines it with

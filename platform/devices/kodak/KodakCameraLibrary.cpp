@@ -662,10 +662,15 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
         return kKPDCNotRawImageErr;
     GetFPos(ioRef->refNum, &mark);
     const std::string path = PathOfAccessPath(ioRef->refNum);
+    // The file's state now, and whether every change from now on shows in
+    // its stamp (nobody has it open for writing).
+    ForkStamp before;
+    bool everyChangeShows = false;
+    const bool stamped = GetForkStamp(ioRef->refNum, before, &everyChangeShows) == noErr;
     {
         // The picture let go unchanged (its defaults just written) serves again.
         auto made = std::make_shared<ImageRef>();
-        const bool reopened = KodakRawImage::ReopenKept(path, std::size_t(length),
+        const bool reopened = KodakRawImage::ReopenKept(path, std::size_t(length), stamped ? &before : nullptr,
             [&](std::size_t offset, unsigned char* into, std::size_t count) {
                 long moved = long(count);
                 return SetFPos(ioRef->refNum, fsFromStart, long(offset)) == noErr
@@ -690,9 +695,18 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
     SetFPos(ioRef->refNum, fsFromStart, mark);
     if (err != noErr)
         return err;
+    // Every change from the start of the read on shows in the stamp, which
+    // was the same after it: the bytes read are those of that state, which
+    // a later open of the file finds again unless the file was written or
+    // replaced since.
+    ForkStamp after;
+    const bool sameState = stamped && everyChangeShows && count == length && before.size == std::int64_t(length)
+        && GetForkStamp(ioRef->refNum, after) == noErr && after == before;
     auto made = std::make_shared<ImageRef>();
     if (KPDCError result = KodakRawImage::Open(std::move(bytes), std::size_t(length), path, made->image))
         return result;
+    if (sameState)
+        made->image->NoteFileStamp(before);
     *image = Hand(std::move(made));
     return kKPDCNoErr;
 }

@@ -293,7 +293,14 @@ void KodakRawImage::ForgetKept()
     std::swap(kept, gKept);
 }
 
-bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
+void KodakRawImage::NoteFileStamp(const ForkStamp& stamp)
+{
+    std::lock_guard lock(fMutex);
+    fStamp = stamp;
+    fStamped = true;
+}
+
+bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size, const ForkStamp* now,
     const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
     std::unique_ptr<KodakRawImage>& out)
 {
@@ -303,17 +310,25 @@ bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
         std::lock_guard lock(gKeptMutex);
         std::swap(kept, gKept);
     }
-    if (!kept || path.empty() || kept->fSize != size || !read)
+    if (!kept || path.empty() || kept->fSize != size)
         return false;
-    constexpr std::size_t kPart = std::size_t(1) << 20;
-    std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
-    if (!part)
-        return false;
-    for (std::size_t offset = 0; offset < size;) {
-        const std::size_t count = std::min(kPart, size - offset);
-        if (!read(offset, part.get(), count) || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+    const bool unchanged = kept->fStamped && now && *now == kept->fStamp && std::uint64_t(now->size) == size;
+    if (!unchanged) {
+        if (!read)
             return false;
-        offset += count;
+        constexpr std::size_t kPart = std::size_t(1) << 20;
+        std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
+        if (!part)
+            return false;
+        for (std::size_t offset = 0; offset < size;) {
+            const std::size_t count = std::min(kPart, size - offset);
+            if (!read(offset, part.get(), count)
+                || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+                return false;
+            offset += count;
+        }
+        // Compared, not stamped: the stamp noted was of another state.
+        kept->fStamped = false;
     }
     // The bytes as they were let go: their unpacked data serve again, now as
     // the picture of `path` (a file moved into place since it was opened
@@ -766,11 +781,13 @@ KPDCError KodakRawImage::Develop(int resolution)
     out.resolution = resolution;
     out.width = width;
     out.height = height;
-    // LibRaw's developed samples go through its output curve straight into
-    // the buffers this picture keeps for its next development (each click of
-    // a balance develops again), at the size the attributes promise whatever
-    // LibRaw rounded to (rows and columns past LibRaw's repeat its last
-    // ones), in bands of rows on the worker pool.
+    // LibRaw's developed samples go through its output curve at the size
+    // the attributes promise whatever LibRaw rounded to (rows and columns
+    // past LibRaw's repeat its last ones), in bands of rows on the worker
+    // pool: as they are copied out of LibRaw's image where nothing more is
+    // done to them, else into the buffers this picture keeps for its next
+    // development (each click of a balance develops again).
+    const SInt32 sharpness = Elements<SInt32>(value(kKPDCSharpnessID))[0];
     const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
     const UInt16* curve = sizes.flip == 0 && raw.imgdata.image && imageWidth == sizes.iwidth
             && imageHeight == sizes.iheight
@@ -804,6 +821,11 @@ KPDCError KodakRawImage::Develop(int resolution)
         out.pixels = fReduced.data();
         out.width = w2;
         out.height = h2;
+    } else if (curve && resolution != 2 && sharpness <= 0) {
+        out.image = image;
+        out.curve = curve;
+        out.imageWidth = imageWidth;
+        out.imageHeight = imageHeight;
     } else {
         if (curve) {
             fOutput.resize(std::size_t(width) * height * 3);
@@ -868,7 +890,6 @@ KPDCError KodakRawImage::Develop(int resolution)
             out.height = h2;
         }
     }
-    const SInt32 sharpness = Elements<SInt32>(value(kKPDCSharpnessID))[0];
     if (sharpness > 0) {
         std::vector<float> scratch(2 * std::size_t(out.width) * out.height);
         for (int c = 0; c < 3; ++c)
@@ -902,6 +923,35 @@ KPDCError KodakRawImage::GetImageRectangle(SInt32 resolution, const KPDCRect* re
     const auto* first = static_cast<const char*>(layout->plane[0]);
     const bool interleaved = layout->pixelBytes == 6 && static_cast<const char*>(layout->plane[1]) == first + 2
         && static_cast<const char*>(layout->plane[2]) == first + 4;
+    if (!fDeveloped.pixels) {
+        // Through the output curve straight out of LibRaw's image.
+        const Developed& d = fDeveloped;
+        InRowBands(r.bottom - r.top, [&](long firstRow, long lastRow) {
+            for (long row = firstRow; row < lastRow; ++row) {
+                const int y = std::min<int>(r.top + int(row), d.imageHeight - 1);
+                const UInt16(*from)[4] = d.image + std::size_t(y) * std::size_t(d.imageWidth);
+                const std::ptrdiff_t line = std::ptrdiff_t(row) * layout->rowBytes;
+                if (interleaved) {
+                    auto* to = static_cast<unsigned char*>(layout->plane[0]) + line;
+                    for (int x = r.left; x < r.right; ++x, to += 6) {
+                        const UInt16* px = from[std::min(x, d.imageWidth - 1)];
+                        const UInt16 rgb[3] = { d.curve[px[0]], d.curve[px[1]], d.curve[px[2]] };
+                        std::memcpy(to, rgb, 6);
+                    }
+                } else {
+                    for (int x = r.left; x < r.right; ++x) {
+                        const UInt16* px = from[std::min(x, d.imageWidth - 1)];
+                        const std::ptrdiff_t at = line + std::ptrdiff_t(x - r.left) * layout->pixelBytes;
+                        for (int c = 0; c < 3; ++c) {
+                            const UInt16 v = d.curve[px[c]];
+                            std::memcpy(static_cast<char*>(layout->plane[c]) + at, &v, 2);
+                        }
+                    }
+                }
+            }
+        });
+        return kKPDCNoErr;
+    }
     for (int y = r.top; y < r.bottom && interleaved; ++y)
         std::memcpy(static_cast<char*>(layout->plane[0]) + std::ptrdiff_t(y - r.top) * layout->rowBytes,
             fDeveloped.pixels + (std::size_t(y) * fDeveloped.width + r.left) * 3, std::size_t(r.right - r.left) * 6);

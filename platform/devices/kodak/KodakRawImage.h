@@ -7,6 +7,7 @@
 // picture may be used from any thread.
 
 #include "devices/kodak/KPDCTypes.h"
+#include "files/FileForks.h"
 
 #include <functional>
 #include <memory>
@@ -55,14 +56,21 @@ public:
     // moved into place since) it is taken up again instead of being
     // unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
+    // The stamp of the file the picture's bytes were read from, given when
+    // every change to the file from the start of the read on shows in its
+    // stamp (GetForkStamp) and the stamp was the same before and after the
+    // read: the bytes are those of the file in that state.
+    void NoteFileStamp(const ForkStamp& stamp);
     // The picture kept, taken up again as the picture of the file `path` of
-    // `size` bytes when `read` (the file's bytes from an offset into a
-    // buffer; false when they cannot be read) gives back every byte it was
-    // opened from: the file is compared a part at a time, not read whole
-    // into new room first. Its attributes are then those of `path` (its
-    // sidecar), as a fresh open reads them. False (and nothing kept any
-    // more) otherwise.
-    static bool ReopenKept(const std::string& path, std::size_t size,
+    // `size` bytes. The file holds the bytes it was opened from when its
+    // stamp `now` (null: not known) is the one noted for them (the same file,
+    // not written since: its length and time of last write unchanged);
+    // otherwise when `read` (the file's bytes from an offset into a buffer;
+    // false when they cannot be read) gives back every byte it was opened
+    // from: the file is compared a part at a time, not read whole into new
+    // room first. Its attributes are then those of `path` (its sidecar), as
+    // a fresh open reads them. False (and nothing kept any more) otherwise.
+    static bool ReopenKept(const std::string& path, std::size_t size, const ForkStamp* now,
         const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
         std::unique_ptr<KodakRawImage>& out);
     // Drops the picture kept (the library is closed).
@@ -82,6 +90,13 @@ private:
         int height { 0 };
         std::vector<UInt16> rgb;       // LibRaw's result brought to the promised size
         UInt16* pixels { nullptr };    // interleaved 48-bit RGB, width x height
+        // Without pixels: LibRaw's own developed image (imageWidth x
+        // imageHeight, four samples a pixel), each sample going through
+        // `curve` as it is copied out.
+        const UInt16 (*image)[4] { nullptr };
+        const UInt16* curve { nullptr };
+        int imageWidth { 0 };
+        int imageHeight { 0 };
     };
 
     // The attribute's value; null while it has none (the look profile until set).
@@ -103,6 +118,8 @@ private:
     std::unique_ptr<unsigned char[]> fBytes;
     std::size_t fSize { 0 };
     std::string fPath;
+    bool fStamped { false };
+    ForkStamp fStamp; // of the file the bytes were read from, when fStamped
     std::unique_ptr<LibRaw> fRaw;
     std::vector<std::pair<UInt16, Value>> fValues;
     std::vector<UInt16> fChanged;

@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,46 @@ TEST(KodakRaw, BandsGiveTheSameBufferAsOneCall)
         // A changed attribute drops the kept development.
         ASSERT_EQ(picture.Set<float>(1800, 10, { 0.5f }), 0);
         EXPECT_NE(picture.Develop(0, 64), whole);
+    }
+}
+
+// Three planes of their own (each sample two bytes apart from the next of
+// its plane) get the samples an interleaved buffer gets, at every
+// resolution, whole and in bands.
+TEST(KodakRaw, SeparatePlanesGetTheInterleavedSamples)
+{
+    Picture picture(WriteKodakDNG("planes", kWidth, kHeight));
+    ASSERT_EQ(picture.allocResult, 0);
+    for (int resolution = 0; resolution <= 2; ++resolution) {
+        SCOPED_TRACE(resolution);
+        const std::vector<UInt16> interleaved = picture.Develop(resolution);
+        int width = 0, height = 0;
+        picture.Size(resolution, width, height);
+        const std::size_t plane = std::size_t(width) * height;
+        for (const int band : { height, 7 }) {
+            std::vector<UInt16> planes(plane * 3, 0);
+            for (int top = 0; top < height; top += band) {
+                const int bottom = std::min(height, top + band);
+                KPDCPixelLayout layout {};
+                layout.planes = 3;
+                layout.bitsPerSample = 16;
+                layout.pixelBytes = 2;
+                layout.rowBytes = width * 2;
+                layout.rows = bottom - top;
+                layout.columns = width;
+                for (int c = 0; c < 3; ++c)
+                    layout.plane[c] = planes.data() + c * plane + std::size_t(top) * width;
+                KPDCRect rect { top, 0, bottom, width };
+                ASSERT_EQ(picture.procs.KPDCGetImageRectangle(picture.image, resolution, &rect, &layout, nullptr,
+                              nullptr),
+                    0);
+            }
+            std::vector<UInt16> asInterleaved(plane * 3);
+            for (std::size_t i = 0; i < plane; ++i)
+                for (int c = 0; c < 3; ++c)
+                    asInterleaved[i * 3 + c] = planes[c * plane + i];
+            EXPECT_EQ(asInterleaved, interleaved) << "bands of " << band;
+        }
     }
 }
 
@@ -399,6 +442,61 @@ TEST(KodakRaw, APictureLetGoServesItsFileMovedToAnotherName)
     EXPECT_EQ(Picture(moved).Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 150, 200, 250 }));
     std::filesystem::copy_file(moved, path);
     EXPECT_EQ(Picture(path).Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 250, 200, 150 }));
+}
+
+// A picture read from a file that nobody had open for writing is noted with
+// the file's stamp and serves the file's next open without the file being
+// compared, as long as the stamp is the same. A file written since (its time
+// of last write moves) or read while a writer had it open (not stamped: its
+// bytes are compared, even when the writer set the time back) is read and
+// developed afresh.
+TEST(KodakRaw, APictureLetGoIsTakenUpOnlyForTheBytesItWasReadFrom)
+{
+    enum class Change { None, WrittenSince, WrittenByAWriterOpenAtTheRead };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        { "unchanged", Change::None },
+        { "written since", Change::WrittenSince },
+        { "written by a writer open at the read, its time set back", Change::WrittenByAWriterOpenAtTheRead },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteKodakDNG("stamped", 64, 48);
+        std::vector<unsigned char> bytes = vorltest::ReadFileBytes(path);
+        const std::vector<UInt16> asRead = Picture(WriteKodakDNG("stampedcopy", 64, 48)).Develop(1);
+        const std::size_t at = bytes.size() - bytes.size() / 4;
+        for (std::size_t i = at; i < at + 512; ++i)
+            bytes[i] ^= 0x3C;
+        const std::string changedCopy = vorltest::TestRoot() + "/stampedchanged.dcr";
+        vorltest::WriteFileBytes(changedCopy, bytes);
+        const std::vector<UInt16> asChanged = Picture(changedCopy).Develop(1);
+        ASSERT_NE(asChanged, asRead);
+
+        // The file last written an hour ago: a write now moves its time
+        // whatever the clock's grain.
+        const struct timespec hourAgo[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
+        const int writer = c.change == Change::WrittenByAWriterOpenAtTheRead ? ::open(path.c_str(), O_RDWR) : -1;
+        Picture picture(path, fsRdPerm);
+        ASSERT_EQ(picture.allocResult, 0);
+        picture.procs.KPDCFreeRef(picture.image); // undeveloped: kept for the next open
+        picture.image = nullptr;
+        if (c.change == Change::WrittenSince) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, bytes.data() + at, 512, off_t(at)), 512);
+            ::close(fd);
+        } else if (c.change == Change::WrittenByAWriterOpenAtTheRead) {
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::pwrite(writer, bytes.data() + at, 512, off_t(at)), 512);
+            ASSERT_EQ(::futimens(writer, hourAgo), 0);
+            ::close(writer);
+        }
+        ASSERT_EQ(picture.procs.KPDCAllocImage(picture.library, picture.io, &picture.image), 0);
+        EXPECT_EQ(picture.Develop(1), c.change == Change::None ? asRead : asChanged);
+    }
 }
 
 // The picture's sidecar and its resource fork, which holds the saved list
