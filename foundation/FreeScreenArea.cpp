@@ -76,7 +76,8 @@ namespace {
 
 // The frame of `window` nearest to its own that overlaps none of `covered`
 // (`found` false and its own frame when there is none); of those, one that
-// covers the least of `givenUp` (work it may lie over for want of room).
+// covers the least of `givenUp` (what it may lie over for want of room,
+// what matters most first): the least of the first, then of the next.
 CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, const std::vector<CLongRect_AC>& covered,
                           bool& found, const std::vector<CLongRect_AC>& givenUp = {})
 {
@@ -98,17 +99,17 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
             && frame.bottom <= screen.bottom;
     };
     const auto coveredOfGivenUp = [&](const CLongRect_AC& frame) {
-        long long sum = 0;
+        std::vector<long long> cover;
         for (const CLongRect_AC& part : givenUp) {
             const CLongRect_AC common = part.Intersect(frame);
-            if (!common.IsEmpty())
-                sum += (long long)common.Width() * common.Height();
+            cover.push_back(common.IsEmpty() ? 0 : (long long)common.Width() * common.Height());
         }
-        return sum;
+        return cover;
     };
+    const std::vector<long long> none(givenUp.size(), 0);
     // Its own place will do with its title bar below the menu bar (a border
     // past the screen's edge hides nothing).
-    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == 0)
+    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == none)
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.
@@ -123,14 +124,14 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
     }
     CLongRect_AC best = inner;
     long bestDistance = -1;
-    long long bestCover = 0;
+    std::vector<long long> bestCover;
     for (SInt32 left : lefts)
         for (SInt32 top : tops) {
             const CLongRect_AC candidate(left, top, left + width, top + height);
             if (!onScreen(candidate) || !clear(candidate))
                 continue;
             const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
-            const long long cover = coveredOfGivenUp(candidate);
+            const std::vector<long long> cover = coveredOfGivenUp(candidate);
             if (bestDistance < 0 || cover < bestCover || (cover == bestCover && distance < bestDistance)) {
                 best = innerOf(candidate);
                 bestDistance = distance;
@@ -255,9 +256,13 @@ bool framesTogether(const std::vector<TWindow*>& movable, std::size_t keep, bool
         bool found = false;
         CLongRect_AC inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(split, work.end()));
         if (!found && overSmaller) {
+            // Over the larger ones placed before it, the first (the largest)
+            // least, and the work's views.
             covered = others;
             covered.insert(covered.end(), work.begin(), work.begin() + controls);
-            inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(work.begin() + controls, work.end()));
+            std::vector<CLongRect_AC> givenUp = placedOuter;
+            givenUp.insert(givenUp.end(), work.begin() + controls, work.end());
+            inner = frameClearOf(*window, screen, covered, found, givenUp);
         }
         if (!found)
             return false;

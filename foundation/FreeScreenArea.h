@@ -36,8 +36,9 @@ CLongRect_AC FreeScreenArea(const TWindow& window);
 // that overlaps none of them and its title bar lies below the menu bar; else
 // the frame of its size nearest to it there that overlaps none; when the
 // work leaves no such place, the same with the last work areas given up one
-// by one, views before controls (the other windows never); its own frame
-// when there is no such place either.
+// by one, views before controls (the other windows never), lying over as
+// little as it can of those that matter most; its own frame when there is
+// no such place either.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 
 // After `opened` (a floating window) was shown: each smaller shown floating
@@ -55,5 +56,5 @@ void MoveFloatingWindowsClearOf(const TWindow& opened);
 // its own place in the room the ones before it leave, when that leaves them
 // better off: all clear of the work; else clear of the controls and each
 // other; else (one still over the anchored windows or the controls) the
-// smaller ones over the larger rather than that.
+// smaller ones over the larger rather than that, the largest covered least.
 void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed);

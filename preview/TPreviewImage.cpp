@@ -381,6 +381,14 @@ CRect_AC TPreviewImage::ImageTarget() const
     return CalculateMaximumRect(ShortRect(GetExtent()), BoundsOf(fPreviewOffscreen), true);
 }
 
+CLongRect_AC TPreviewImage::PictureArea() const
+{
+    const CRect_AC target = ImageTarget();
+    if (fResizeMode == 1 || target.IsEmpty())
+        return GetExtent();
+    return CLongRect_AC(target.left, target.top, target.right, target.bottom);
+}
+
 void TPreviewImage::Draw(const CLongRect_AC&)
 {
     if (!Focus())
