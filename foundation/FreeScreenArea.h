@@ -52,9 +52,11 @@ void MoveFloatingWindowsClearOf(const TWindow& opened);
 // window moves to its frame clear of them (FrameClearOfFloatingWindows), when
 // there is one clear of the other windows and the work's controls at least;
 // else it stays. When one is still left over the work or another window,
-// all of them are placed again together, the largest first, each nearest to
-// its own place in the room the ones before it leave, when that leaves them
-// better off: all clear of the work; else clear of the controls and each
-// other; else (one still over the anchored windows or the controls) the
-// smaller ones over the larger rather than that, the largest covered least.
+// all of them are placed again together, the largest first (one that finds
+// no room in what the ones before it leave goes first instead), each nearest
+// to its own place in the room the ones before it leave, when that leaves
+// them better off (fewer over the work as badly): all clear of the work;
+// else clear of the controls and each other; else (one still over the
+// anchored windows or the controls) the smaller ones over the larger rather
+// than that, the largest covered least.
 void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed);

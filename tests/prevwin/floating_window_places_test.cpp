@@ -136,7 +136,9 @@ std::string Name(TWindow* w) { return OSTypeToText(OSType(w->GetIdentifier())); 
 // At 1280 x 1024 and 1600 x 1000, in the modes a sitting works in, with the
 // camera status open before the preview window (as a sitting starts), the
 // package buttons and the checkout opened after a click on a thumbnail (an
-// upright picture in mode 1): the floating windows lie on the screen below
+// upright picture in mode 1), then mode 1's colour adjustment from the menu
+// bar and mode 5's chroma-key tools from the preview's Edit: the floating
+// windows lie on the screen below
 // the menu bar, none lies over another or over the controls of the preview
 // window and of mode 6's template window, none over mode 1's picture as
 // drawn or the chroma-key page (modes 5 and 6) but those with no room beside
@@ -185,9 +187,14 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         ASSERT_NE(checkout, nullptr);
         ClickThumbnail(shown);
         // Last, mode 1's colour adjustment window: below the toolbar where
-        // there is room.
+        // there is room; mode 5's chroma-key tools, from the preview's Edit.
         if (c.mode == 1)
             ASSERT_TRUE(ChooseFromMenuBar(cColorAdjustWindow, &why)) << why;
+        if (c.mode == 5) {
+            TView* edit = window->FindSubView(MakeOSType("edit"));
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(vorltest::ClickControl(edit, &why)) << why;
+        }
 
         TWindow* toolbar = window->GetPrintToolbar();
         ASSERT_NE(toolbar, nullptr);
@@ -196,6 +203,8 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
             expected.push_back(FindWindowWithIdentifier(MakeOSType("pabu")));
         if (c.mode == 1)
             expected.push_back(FindWindowWithIdentifier(MakeOSType("cadj")));
+        if (c.mode == 5)
+            expected.push_back(FindWindowWithIdentifier(MakeOSType("ckto")));
         std::vector<TWindow*> floating;
         for (TWindow* w : GetWindowList())
             if (w->IsShown() && w->IsFloating())
@@ -256,13 +265,19 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         // package buttons (200 x 478), the all-tools window (276 x 420) and
         // the camera status (320 x 84) find no room left of the page and
         // below it for all of them beside the checkout: they may lie over
-        // the page and over each other.
+        // the page and over each other. Mode 5's chroma-key tools (276 x
+        // 440, opened last) go over the page where the checkout, placed
+        // first, took the room beside it: at 1280 (299 right of the page,
+        // 541 below the plain toolbar) and at 1600 with the column (619
+        // right of the page for both).
         const bool schoolColumn1280 = c.level == 4 && c.width == 1280;
         const bool crowded = c.mode == 6 && schoolColumn1280;
         const auto noRoom = [&](TWindow* w) {
             if (w == checkout)
                 return (c.mode == 6 && (c.width == 1280 || c.level == 4)) || (c.mode == 5 && schoolColumn1280)
                     || (c.mode == 1 && c.width == 1280);
+            if (w == FindWindowWithIdentifier(MakeOSType("ckto")))
+                return c.mode == 5 && (c.width == 1280 || c.level == 4);
             return crowded && w != toolbar && w != window->GetThumbnailWindow();
         };
         for (TWindow* w : floating) {
