@@ -138,17 +138,18 @@ std::string Name(TWindow* w) { return OSTypeToText(OSType(w->GetIdentifier())); 
 // package buttons and the checkout opened after a click on a thumbnail (an
 // upright picture in mode 1), then mode 1's colour adjustment from the menu
 // bar and mode 5's chroma-key tools from the preview's Edit: the floating
-// windows lie on the screen below
-// the menu bar, none lies over another or over the controls of the preview
-// window and of mode 6's template window, none over mode 1's picture as
-// drawn or the chroma-key page (modes 5 and 6) but those with no room beside
-// them, and every control of the print toolbar (on both tabs of those with
-// tabs) lies inside it where a click reaches it.
+// windows lie on the screen below the menu bar, none lies over another or
+// over the controls of the preview window and of mode 6's template window,
+// none over mode 1's picture as drawn or the chroma-key page (modes 5 and 6)
+// but those with no room beside them, and every control of the print
+// toolbar (on both tabs of those with tabs) lies inside it where a click
+// reaches it.
 TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherFree)
 {
     struct Case {
         long width, height;
         short mode, level;
+        short from = 0; // the mode the windows opened in, turned to `mode` on the toolbar
     };
     std::vector<Case> cases;
     for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } }) {
@@ -159,6 +160,9 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         // The school toolbar, its fifty package buttons and quantities.
         for (const short mode : { 1, 5, 6 })
             cases.push_back({ width, height, mode, 4 });
+        // Back to mode 1 from the chroma-key page.
+        for (const short level : { 3, 4 })
+            cases.push_back({ width, height, 1, level, 5 });
     }
     // Mode 1 shows thumbnail 2, an upright picture (3 by 4): it leaves room
     // beside it.
@@ -167,7 +171,7 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
     handler.AddFileToList(filetest::ItemSpec(images, "upright.jpg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", mode " + std::to_string(c.mode)
-                     + ", level " + std::to_string(c.level));
+                     + ", level " + std::to_string(c.level) + (c.from ? ", from mode " + std::to_string(c.from) : ""));
         gSavedPlaces.clear();
         UseKeyTemplate();
         getMyPreviewPrefs()->level = c.level;
@@ -176,16 +180,21 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         ASSERT_NE(camera, nullptr);
         camera->Open();
         ASSERT_NE(Open(), nullptr);
-        window->DoModeChange(c.mode, true);
+        window->DoModeChange(c.from ? c.from : c.mode, true);
         window->SetNumberOfFiles(2);
-        const long shown = c.mode == 1 ? 2 : 1;
-        ClickThumbnail(shown);
+        ClickThumbnail(window->GetMode() == 1 ? 2 : 1);
         std::string why;
         if (c.mode != 3)
             ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         TSessionPrintWindow* checkout = OpenCheckoutWindow();
         ASSERT_NE(checkout, nullptr);
-        ClickThumbnail(shown);
+        if (c.from) {
+            auto* modes = dynamic_cast<TPopup*>(window->GetPrintToolbar()->FindSubView(MakeOSType("mode")));
+            ASSERT_NE(modes, nullptr);
+            ASSERT_TRUE(vorltest::ChoosePopupItem(modes, c.mode, &why)) << why;
+            ASSERT_EQ(window->GetMode(), c.mode);
+        }
+        ClickThumbnail(c.mode == 1 ? 2 : 1);
         // Last, mode 1's colour adjustment window: below the toolbar where
         // there is room; mode 5's chroma-key tools, from the preview's Edit.
         if (c.mode == 1)
