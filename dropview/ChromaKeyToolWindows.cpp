@@ -6,6 +6,7 @@
 
 #include "foundation/CloseWindowCommand.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
 #include "chromakey/ChromaKeyPrefs.h"
@@ -308,7 +309,15 @@ TPreviewImage* TNewCKColorAdjustView::Edited() const
 
 void TNewCKToolWindow::DoPostCreate(TDocument* itsDocument)
 {
+    const CLongPoint_AC size = GetSize();
     TTopBarWindow::DoPostCreate(itsDocument);
+    // A palette of its own size, not a bar: drawn out along the top of the
+    // screen it would cover the thumbnail strip, the print toolbar and the
+    // preview window's controls. It opens clear of the floating windows and
+    // the preview's work.
+    const CLongRect_AC bar = GetFrame();
+    SetFrame(CLongRect_AC(bar.left, bar.top, bar.left + size.h, bar.top + size.v), false);
+    SetFrame(FrameClearOfFloatingWindows(*this), false);
     SetTitle(CStr255_AC());
     if (TMySmallTabbedView* tabs = GetTabs()) {
         tabs->InstallTab(kKeyingPanelResource, this, "Keying");

@@ -124,7 +124,9 @@ public:
     TNewCKToolWindow(const TNewCKToolWindow&) = default;
     TNewCKToolWindow* Clone() const override { return new TNewCKToolWindow(*this); }
 
-    // The top bar's placement, no title, the three panels, the slider ranges.
+    // The top bar's placement at its own size, clear of the floating
+    // windows and the preview's work; no title, the three panels, the
+    // slider ranges.
     void DoPostCreate(TDocument* itsDocument) override;
     // Hiding lets the edited view go (it stops editing, its window shows
     // 'pmod' again, a node is deselected unless 'ddtw' shows).

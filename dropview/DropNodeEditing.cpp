@@ -16,6 +16,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Fields.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/TemplateOrientation.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
@@ -154,8 +155,12 @@ void TDropPreviewImage::StartEdit()
     }
 
     tools->PrepareForChromaKey();
+    const bool shown = window->IsShown();
     window->Select();
     window->Open();
+    // Opened, the other floating windows make room for it where they can.
+    if (!shown)
+        MoveFloatingWindowsOffTheWork({});
 
     fEditing = true;
     if (mode == 5)

@@ -76,7 +76,8 @@ namespace {
 
 // The frame of `window` nearest to its own that overlaps none of `covered`
 // (`found` false and its own frame when there is none); of those, one that
-// covers the least of `givenUp` (work it may lie over for want of room).
+// covers the least of `givenUp` (what it may lie over for want of room,
+// what matters most first): the least of the first, then of the next.
 CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, const std::vector<CLongRect_AC>& covered,
                           bool& found, const std::vector<CLongRect_AC>& givenUp = {})
 {
@@ -98,17 +99,17 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
             && frame.bottom <= screen.bottom;
     };
     const auto coveredOfGivenUp = [&](const CLongRect_AC& frame) {
-        long long sum = 0;
+        std::vector<long long> cover;
         for (const CLongRect_AC& part : givenUp) {
             const CLongRect_AC common = part.Intersect(frame);
-            if (!common.IsEmpty())
-                sum += (long long)common.Width() * common.Height();
+            cover.push_back(common.IsEmpty() ? 0 : (long long)common.Width() * common.Height());
         }
-        return sum;
+        return cover;
     };
+    const std::vector<long long> none(givenUp.size(), 0);
     // Its own place will do with its title bar below the menu bar (a border
     // past the screen's edge hides nothing).
-    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == 0)
+    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == none)
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.
@@ -123,14 +124,14 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
     }
     CLongRect_AC best = inner;
     long bestDistance = -1;
-    long long bestCover = 0;
+    std::vector<long long> bestCover;
     for (SInt32 left : lefts)
         for (SInt32 top : tops) {
             const CLongRect_AC candidate(left, top, left + width, top + height);
             if (!onScreen(candidate) || !clear(candidate))
                 continue;
             const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
-            const long long cover = coveredOfGivenUp(candidate);
+            const std::vector<long long> cover = coveredOfGivenUp(candidate);
             if (bestDistance < 0 || cover < bestCover || (cover == bestCover && distance < bestDistance)) {
                 best = innerOf(candidate);
                 bestDistance = distance;
@@ -213,27 +214,34 @@ int overlap(const TWindow& window, const std::vector<const TWindow*>& kept)
     return worst;
 }
 
-int worstOverlap(const std::vector<TWindow*>& movable, const std::vector<const TWindow*>& kept)
+// How badly `movable` lie: the worst overlap of one of them, then how many
+// lie that badly.
+std::pair<int, int> worstOverlap(const std::vector<TWindow*>& movable, const std::vector<const TWindow*>& kept)
 {
-    int worst = 0;
-    for (const TWindow* window : movable)
-        worst = std::max(worst, overlap(*window, kept));
+    std::pair<int, int> worst { 0, 0 };
+    for (const TWindow* window : movable) {
+        const int one = overlap(*window, kept);
+        if (one > worst.first)
+            worst = { one, 1 };
+        else if (one == worst.first && one > 0)
+            ++worst.second;
+    }
     return worst;
 }
 
-// Frames for all of `movable` at once, clear of the first `keep` work areas,
-// of the other floating windows and of each other: the largest placed
-// first, each nearest to its own place in the room the ones before it
-// leave. False when one of them finds no such frame; with `overSmaller`, such
-// a one lies clear of the other windows and the work's controls only (over
-// the larger ones placed before it) and is false only when that fails too.
-bool framesTogether(const std::vector<TWindow*>& movable, std::size_t keep, bool overSmaller,
-                    std::vector<std::pair<TWindow*, CLongRect_AC>>& frames)
+// Frames for all of `order` at once, in that order, clear of the first
+// `keep` work areas, of the other floating windows and of each other: each
+// nearest to its own place in the room the ones before it leave. False (and
+// `failed` the one) when one of them finds no such frame; with
+// `overSmaller`, such a one lies clear of the other windows and the work's
+// controls only (over those placed before it) and fails only when that
+// fails too.
+bool framesInOrder(const std::vector<TWindow*>& order, std::size_t keep, bool overSmaller,
+                   std::vector<std::pair<TWindow*, CLongRect_AC>>& frames, TWindow*& failed)
 {
+    const std::vector<TWindow*>& movable = order;
     frames.clear();
-    std::vector<TWindow*> order = movable;
-    const auto area = [](const TWindow* w) { return (long long)w->GetFrame().Width() * w->GetFrame().Height(); };
-    std::stable_sort(order.begin(), order.end(), [&](const TWindow* a, const TWindow* b) { return area(a) > area(b); });
+    failed = nullptr;
     std::vector<CLongRect_AC> placedOuter;
     for (TWindow* window : order) {
         CLongRect_AC screen = window->GetScreenRect();
@@ -255,18 +263,46 @@ bool framesTogether(const std::vector<TWindow*>& movable, std::size_t keep, bool
         bool found = false;
         CLongRect_AC inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(split, work.end()));
         if (!found && overSmaller) {
+            // Over the larger ones placed before it, the first (the largest)
+            // least, and the work's views.
             covered = others;
             covered.insert(covered.end(), work.begin(), work.begin() + controls);
-            inner = frameClearOf(*window, screen, covered, found, std::vector<CLongRect_AC>(work.begin() + controls, work.end()));
+            std::vector<CLongRect_AC> givenUp = placedOuter;
+            givenUp.insert(givenUp.end(), work.begin() + controls, work.end());
+            inner = frameClearOf(*window, screen, covered, found, givenUp);
         }
-        if (!found)
+        if (!found) {
+            failed = window;
             return false;
+        }
         frames.emplace_back(window, inner);
         const CLongRect_AC margins = floatingMargins(*window);
         placedOuter.emplace_back(inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
                                  inner.bottom + margins.bottom);
     }
     return true;
+}
+
+// Frames for all of `movable` at once (framesInOrder), the largest placed
+// first; when one finds no room in what the ones before it leave, it goes
+// first and they are placed again (the checkout keeping the side it opened
+// on may leave a smaller window no room that it would leave on the other).
+bool framesTogether(const std::vector<TWindow*>& movable, std::size_t keep, bool overSmaller,
+                    std::vector<std::pair<TWindow*, CLongRect_AC>>& frames)
+{
+    std::vector<TWindow*> order = movable;
+    const auto area = [](const TWindow* w) { return (long long)w->GetFrame().Width() * w->GetFrame().Height(); };
+    std::stable_sort(order.begin(), order.end(), [&](const TWindow* a, const TWindow* b) { return area(a) > area(b); });
+    for (std::size_t tries = 0; tries < order.size(); ++tries) {
+        TWindow* failed = nullptr;
+        if (framesInOrder(order, keep, overSmaller, frames, failed))
+            return true;
+        const auto at = std::find(order.begin(), order.end(), failed);
+        if (at == order.begin() || at == order.end())
+            return false;
+        std::rotate(order.begin(), at, at + 1);
+    }
+    return false;
 }
 
 } // namespace
@@ -294,13 +330,14 @@ void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed)
     // One that found no room beside the others may find it when they move
     // too (the package buttons to the other side of the page, say, to leave
     // the checkout the side it opened on): all of them are placed again
-    // together when that keeps them off the whole work; when one is still
-    // over another window or the controls, when it keeps them off the
-    // controls and each other; when one is still over the windows that keep
-    // their places or the controls, the smaller ones may lie over the larger
-    // ones instead. A placing that leaves things no better is undone.
-    const int before = worstOverlap(movable, kept);
-    if (before == 0)
+    // together when that keeps them off the whole work; else with the last
+    // work areas given up one by one down to the controls (each lying over
+    // as little as it can of them); when one is still over the windows that
+    // keep their places or the controls, the smaller ones may lie over the
+    // larger ones instead. A placing that leaves things no better (the worst
+    // overlap, then how many lie so) is undone.
+    const std::pair<int, int> before = worstOverlap(movable, kept);
+    if (before.first == 0)
         return;
     std::size_t controls = 0;
     const std::size_t areas = workAreas(movable.front()->GetScreenRect(), &controls).size();
@@ -308,10 +345,10 @@ void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed)
     bool placedTogether = false;
     for (std::size_t keep = areas; !placedTogether; --keep) {
         placedTogether = framesTogether(movable, keep, false, frames);
-        if (placedTogether || before < 2 || keep <= controls)
+        if (placedTogether || keep <= controls)
             break;
     }
-    if (!placedTogether && before == 3)
+    if (!placedTogether && before.first == 3)
         placedTogether = framesTogether(movable, controls, true, frames);
     if (!placedTogether)
         return;

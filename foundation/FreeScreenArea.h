@@ -36,8 +36,9 @@ CLongRect_AC FreeScreenArea(const TWindow& window);
 // that overlaps none of them and its title bar lies below the menu bar; else
 // the frame of its size nearest to it there that overlaps none; when the
 // work leaves no such place, the same with the last work areas given up one
-// by one, views before controls (the other windows never); its own frame
-// when there is no such place either.
+// by one, views before controls (the other windows never), lying over as
+// little as it can of those that matter most; its own frame when there is
+// no such place either.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 
 // After `opened` (a floating window) was shown: each smaller shown floating
@@ -51,9 +52,11 @@ void MoveFloatingWindowsClearOf(const TWindow& opened);
 // window moves to its frame clear of them (FrameClearOfFloatingWindows), when
 // there is one clear of the other windows and the work's controls at least;
 // else it stays. When one is still left over the work or another window,
-// all of them are placed again together, the largest first, each nearest to
-// its own place in the room the ones before it leave, when that leaves them
-// better off: all clear of the work; else clear of the controls and each
-// other; else (one still over the anchored windows or the controls) the
-// smaller ones over the larger rather than that.
+// all of them are placed again together, the largest first (one that finds
+// no room in what the ones before it leave goes first instead), each nearest
+// to its own place in the room the ones before it leave, when that leaves
+// them better off (fewer over the work as badly): all clear of the work;
+// else clear of the controls and each other; else (one still over the
+// anchored windows or the controls) the smaller ones over the larger rather
+// than that, the largest covered least.
 void MoveFloatingWindowsOffTheWork(const std::vector<const TWindow*>& placed);

@@ -1,5 +1,7 @@
 #include "preview/TCameraPreviewImage.h"
 
+#include "foundation/FreeScreenArea.h"
+#include "foundation/WindowBases.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "chromakey/TRGBValuesView.h"
@@ -187,7 +189,16 @@ void TCameraPreviewImage::OpenColorAdjustWindow()
     }
     fColorAdjustPanel->SetPreviewImageView(this);
     fColorAdjustPanel->StartColorAdjustSession();
+    const bool shown = fColorAdjustWindow->IsShown();
     fColorAdjustWindow->Open();
+    // Opened where the others left no room for it, they make room where they
+    // can; a place of the operator's stays.
+    if (!shown) {
+        std::vector<const TWindow*> placed;
+        if (auto* align = dynamic_cast<TAlignWindow*>(fColorAdjustWindow); align && align->HasSavedPlace())
+            placed.push_back(align);
+        MoveFloatingWindowsOffTheWork(placed);
+    }
 }
 
 void TCameraPreviewImage::ColorAdjustViewGone(const TPreviewColorAdjustView* panel)

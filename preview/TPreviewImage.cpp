@@ -1,5 +1,6 @@
 #include "preview/TPreviewImage.h"
 
+#include "foundation/FreeScreenArea.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/DataDragger.h"
 #include "preview/ImagePopupMenu.h"
@@ -212,6 +213,7 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
     if (!image || !handler)
         return;
     image->MarkAsSelectedImage(true);
+    const CLongRect_AC pictureWas = PictureArea();
     // The school order view keeps the order of the image that goes.
     if (fImage && ListIndexOf(fImage) > 0)
         if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
@@ -242,6 +244,11 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
         DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
     PrintOnImageShown(image);
     ForceRedraw();
+    // The preview window's picture is work the floating windows keep off
+    // where they can: drawn somewhere else now, they make room for it again.
+    if (TWindow* window = GetWindow(); window && window->GetIdentifier() == kPreviewWindowIdentifier
+        && window->IsShown() && !(PictureArea() == pictureWas))
+        MoveFloatingWindowsOffTheWork({});
 }
 
 void TPreviewImage::LoadImage(TImageFileObject* image, bool)
@@ -379,6 +386,14 @@ CRect_AC TPreviewImage::ImageTarget() const
     if (!fPreviewOffscreen)
         return CRect_AC();
     return CalculateMaximumRect(ShortRect(GetExtent()), BoundsOf(fPreviewOffscreen), true);
+}
+
+CLongRect_AC TPreviewImage::PictureArea() const
+{
+    const CRect_AC target = ImageTarget();
+    if (fResizeMode == 1 || target.IsEmpty())
+        return GetExtent();
+    return CLongRect_AC(target.left, target.top, target.right, target.bottom);
 }
 
 void TPreviewImage::Draw(const CLongRect_AC&)

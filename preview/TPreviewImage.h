@@ -174,6 +174,10 @@ public:
     void SetFileSpecs();
     // The 1-based index of the shown image in the list; -1 without one.
     short GetImageToPrint() const;
+    // Where the picture lies in the view (local coordinates): the fitted
+    // image as drawn, the whole view when it fills it or shows nothing yet
+    // (the next image comes there).
+    CLongRect_AC PictureArea() const;
     // The crop rectangle in the preview offscreen's coordinates.
     CRect_AC GetCropRect() const;
     // Sets the cropping mode (1 none, 2 8x10, 3 10x8, 4 5x7, 5 7x5, 6 free

@@ -79,6 +79,7 @@
 #include "framework/Alerts.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/DrawnViews.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/StdPrintHandler.h"
@@ -543,8 +544,10 @@ void TPreviewImageWindow::OpenSchoolWindow(TVORLFileHandler* handler)
     }
     if (view)
         view->SetStudentSpec(student, false);
-    if (fMode != 3 && !input->doNotOpenUpCustomerOrderWindow)
+    if (fMode != 3 && !input->doNotOpenUpCustomerOrderWindow) {
         school->Open();
+        KeepFloatingWindowsOffTheWork();
+    }
 }
 
 void TPreviewImageWindow::KeepFloatingWindowsOffTheWork()
@@ -561,40 +564,53 @@ FloatingWindowsWork PreviewWorkAreas()
     if (!window || !window->IsShown())
         return work;
     work.anchored = { window->GetThumbnailWindow(), window->GetPrintToolbar() };
-    const CLongRect_AC frame = window->GetFrame();
-    const auto onScreen = [&frame](TView* view) {
-        CLongPoint_AC corner(0, 0);
+    const auto onScreen = [](TView* view, const CLongRect_AC& area) {
+        CLongPoint_AC corner(area.left, area.top);
         view->LocalToWindow(corner);
-        const CLongPoint_AC size = view->GetSize();
-        return CLongRect_AC(frame.left + corner.h, frame.top + corner.v, frame.left + corner.h + size.h,
-                            frame.top + corner.v + size.v);
+        const CLongRect_AC frame = view->GetWindow()->GetFrame();
+        return CLongRect_AC(frame.left + corner.h, frame.top + corner.v, frame.left + corner.h + area.Width(),
+                            frame.top + corner.v + area.Height());
+    };
+    // The shown controls of `top` and its subviews (with `lists`, the
+    // scrolled lists as well).
+    const auto addControls = [&](TView* top, bool lists) {
+        std::vector<TView*> views { top };
+        while (!views.empty()) {
+            TView* view = views.back();
+            views.pop_back();
+            for (TView* sub : view->GetSubViews())
+                views.push_back(sub);
+            if ((dynamic_cast<TNativeControl*>(view) || (lists && dynamic_cast<TScroller*>(view))) && view->IsShownInWindow())
+                work.controls.push_back(onScreen(view, view->GetExtent()));
+        }
     };
     // The window's controls, wherever its row of them stands (along the top,
     // or below the page on a small screen), and the one-up view's.
-    std::vector<TView*> views { window };
-    while (!views.empty()) {
-        TView* view = views.back();
-        views.pop_back();
-        for (TView* sub : view->GetSubViews())
-            views.push_back(sub);
-        if (dynamic_cast<TNativeControl*>(view) && view->IsShownInWindow())
-            work.controls.push_back(onScreen(view));
-    }
+    addControls(window, false);
     const short mode = window->GetMode();
+    // Mode 1's picture, where it is drawn.
+    if (mode == 1) {
+        if (TView* main = window->GetPreviewMainView(mode))
+            if (auto* picture = dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID));
+                picture && picture->IsShownInWindow())
+                work.views.push_back(onScreen(picture, picture->PictureArea()));
+        return work;
+    }
     if (mode != 5 && mode != 6)
         return work;
+    // Mode 6's template list and the controls above it are controls too
+    // (the blank rest of their window is free).
     if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID); templates && templates->IsShown())
-        work.views.push_back(templates->GetFrame());
-    // Last: a window too big for the room beside the page goes over the
-    // page rather than over the template list. The page is the one drawn,
-    // fitted into its area: the blank rest of the area beside a narrower
-    // page is free.
+        addControls(templates, true);
+    // A window too big for the room beside the page goes over the page. The
+    // page is the one drawn, fitted into its area: the blank rest of the
+    // area beside a narrower page is free.
     if (TView* main = window->GetPreviewMainView(mode)) {
         TView* page = main->FindSubView(kDropPageID);
         if (!page || !page->IsShownInWindow() || page->GetSize().h <= 0 || page->GetSize().v <= 0)
             page = main->FindSubView(kContentID);
         if (page)
-            work.views.push_back(onScreen(page));
+            work.views.push_back(onScreen(page, page->GetExtent()));
     }
     return work;
 }
@@ -790,6 +806,11 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
             popup->ViewEnable(true, true);
         }
         SetControls(newMode);
+        // In customer-order work the order window shows in every mode but 3,
+        // also after a page's node that was not chosen hid it.
+        if (IsSchoolPhotographyMode() && !getMyInputPrefs()->doNotOpenUpCustomerOrderWindow)
+            if (TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID))
+                school->Show(newMode != 3, true);
         if (newMode == 3)
             OfferAnotherCanvasWithoutTemplate();
         KeepFloatingWindowsOffTheWork();

@@ -575,8 +575,9 @@ private:
 // The open preview window, or null.
 TPreviewImageWindow* GetPreviewImageWindow();
 // Where the shown preview window's work lies on the screen: its shown
-// controls; in modes 5 and 6 the template list beside the page, then the
-// chroma-key page. Floating windows keep off them.
+// controls and, in mode 6, those of the template window beside the page
+// (its list among them); as views, mode 1's picture as drawn and the
+// chroma-key page of modes 5 and 6. Floating windows keep off them.
 FloatingWindowsWork PreviewWorkAreas();
 // isNewOneUpMode() and IsSpecialReturnToMainPrinting belong to the print
 // request (print/PreviewWindowForPrinting.h).

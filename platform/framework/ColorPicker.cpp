@@ -41,6 +41,10 @@ bool GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, RGB
         return false;
     QColorDialog dialog(QColor(inColor->red >> 8, inColor->green >> 8, inColor->blue >> 8));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // Above every window, as an alert: the settings windows that ask for a
+    // colour float, and the preferences window is posed above the floating
+    // ones; beneath them the picker could not be reached.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setWindowTitle(QString::fromStdString(text));
     if (where.h > 0 || where.v > 0)
         dialog.move(where.h, where.v);

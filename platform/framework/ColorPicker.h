@@ -1,6 +1,7 @@
 #pragma once
 // The colour picker: GetColor shows Qt's own colour dialog with a prompt and
-// a starting colour (16 bits a channel). Tests answer it with a responder
+// a starting colour (16 bits a channel), above every window (the floating
+// and posed ones too). Tests answer it with a responder
 // (tests/support/ColorPickerResponder.h).
 
 #include "base/MacTypes.h"

@@ -373,6 +373,9 @@ bool TStdPrintHandler::RunDialog(DialogKind kind, QDialog& dialog, QPrinter& pri
 
 bool TStdPrintHandler::RunPrintDialog(DialogKind kind, QDialog& dialog, QPrinter& printer)
 {
+    // Above every window, as an alert: it may be asked for from the posed
+    // preferences window or a floating one, which would cover it.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (const DialogResponder& responder = dialogResponder())
         return responder(kind, dialog, printer);
     return dialog.exec() == QDialog::Accepted;
@@ -410,6 +413,7 @@ bool TStdPrintHandler::AskForPrintFile(QPrinter& printer)
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.selectFile(QString::fromStdString(GetDocName()) + QStringLiteral(".pdf"));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (const DialogResponder& responder = dialogResponder())
         return responder(DialogKind::printToFile, dialog, printer) && !printer.outputFileName().isEmpty();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -105,8 +105,9 @@ public:
     enum class DialogKind { job, pageSetup, printToFile };
     using DialogResponder = std::function<bool(DialogKind kind, QDialog& dialog, QPrinter& printer)>;
     static void SetDialogResponder(DialogResponder responder);
-    // Runs a dialog of `kind` set up on `printer`: the responder answers it
-    // when one is set, else the operator. True for an accept.
+    // Runs a dialog of `kind` set up on `printer`, above every window (the
+    // floating and posed ones too): the responder answers it when one is
+    // set, else the operator. True for an accept.
     static bool RunPrintDialog(DialogKind kind, QDialog& dialog, QPrinter& printer);
 
 private:

@@ -30,8 +30,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -407,6 +410,30 @@ TEST_F(TextSettingsWindowsTest, ColourIsPickedOnTheSwatchAndAppliedLater)
     Click(window, Id("appl"));
     EXPECT_EQ(text->fTextInfo.red, 0);
     EXPECT_EQ(text->fTextInfo.green, 65535);
+}
+
+// The settings window floats above the other windows: the colour picker its
+// swatch asks for comes above it, where the operator can answer it.
+TEST_F(TextSettingsWindowsTest, TheColourPickerComesAboveTheSettingsWindow)
+{
+    std::unique_ptr<TTextObject> text(NewText());
+    auto* window = Opened<TTextSettingsWindow>(text.get(), Id("text"), &owner);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsFloating());
+    TView* swatch = window->FindSubView(Id("clor"));
+    ASSERT_NE(swatch, nullptr);
+    bool shown = false, above = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        shown = picker && picker->isVisible();
+        above = picker && picker->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (picker)
+            picker->reject();
+    });
+    CLongPoint_AC where(2, 2);
+    swatch->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+    EXPECT_TRUE(shown) << "no colour picker shown";
+    EXPECT_TRUE(above) << "the colour picker may lie beneath the floating settings window";
 }
 
 // ---- The stamp window --------------------------------------------------------------------

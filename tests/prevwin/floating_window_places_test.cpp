@@ -135,18 +135,21 @@ std::string Name(TWindow* w) { return OSTypeToText(OSType(w->GetIdentifier())); 
 
 // At 1280 x 1024 and 1600 x 1000, in the modes a sitting works in, with the
 // camera status open before the preview window (as a sitting starts), the
-// package buttons and the checkout opened after a click on a thumbnail: the
-// floating windows lie on the screen below the menu bar, none lies over
-// another or over the preview window's controls along its top, on the
-// chroma-key pages (modes 5 and 6) none lies over the page as drawn or over
-// mode 6's template list but those with no room beside them, and every
-// control of the print toolbar (on both tabs of those with tabs) lies inside
-// it where a click reaches it.
+// package buttons and the checkout opened after a click on a thumbnail (an
+// upright picture in mode 1), then mode 1's colour adjustment from the menu
+// bar and mode 5's chroma-key tools from the preview's Edit: the floating
+// windows lie on the screen below the menu bar, none lies over another or
+// over the controls of the preview window and of mode 6's template window,
+// none over mode 1's picture as drawn or the chroma-key page (modes 5 and 6)
+// but those with no room beside them, and every control of the print
+// toolbar (on both tabs of those with tabs) lies inside it where a click
+// reaches it.
 TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherFree)
 {
     struct Case {
         long width, height;
         short mode, level;
+        short from = 0; // the mode the windows opened in, turned to `mode` on the toolbar
     };
     std::vector<Case> cases;
     for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } }) {
@@ -157,10 +160,18 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         // The school toolbar, its fifty package buttons and quantities.
         for (const short mode : { 1, 5, 6 })
             cases.push_back({ width, height, mode, 4 });
+        // Back to mode 1 from the chroma-key page.
+        for (const short level : { 3, 4 })
+            cases.push_back({ width, height, 1, level, 5 });
     }
+    // Mode 1 shows thumbnail 2, an upright picture (3 by 4): it leaves room
+    // beside it.
+    const std::string images = filetest::Scratch("Images");
+    imagefixtures::WriteFile(images + "/upright.jpg", imagefixtures::MakeSolidJPEG(225, 300, 90, 120, 200));
+    handler.AddFileToList(filetest::ItemSpec(images, "upright.jpg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", mode " + std::to_string(c.mode)
-                     + ", level " + std::to_string(c.level));
+                     + ", level " + std::to_string(c.level) + (c.from ? ", from mode " + std::to_string(c.from) : ""));
         gSavedPlaces.clear();
         UseKeyTemplate();
         getMyPreviewPrefs()->level = c.level;
@@ -169,19 +180,30 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         ASSERT_NE(camera, nullptr);
         camera->Open();
         ASSERT_NE(Open(), nullptr);
-        window->DoModeChange(c.mode, true);
-        window->SetNumberOfFiles(1);
-        ClickThumbnail(1);
+        window->DoModeChange(c.from ? c.from : c.mode, true);
+        window->SetNumberOfFiles(2);
+        ClickThumbnail(window->GetMode() == 1 ? 2 : 1);
         std::string why;
         if (c.mode != 3)
             ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         TSessionPrintWindow* checkout = OpenCheckoutWindow();
         ASSERT_NE(checkout, nullptr);
-        ClickThumbnail(1);
+        if (c.from) {
+            auto* modes = dynamic_cast<TPopup*>(window->GetPrintToolbar()->FindSubView(MakeOSType("mode")));
+            ASSERT_NE(modes, nullptr);
+            ASSERT_TRUE(vorltest::ChoosePopupItem(modes, c.mode, &why)) << why;
+            ASSERT_EQ(window->GetMode(), c.mode);
+        }
+        ClickThumbnail(c.mode == 1 ? 2 : 1);
         // Last, mode 1's colour adjustment window: below the toolbar where
-        // there is room.
+        // there is room; mode 5's chroma-key tools, from the preview's Edit.
         if (c.mode == 1)
             ASSERT_TRUE(ChooseFromMenuBar(cColorAdjustWindow, &why)) << why;
+        if (c.mode == 5) {
+            TView* edit = window->FindSubView(MakeOSType("edit"));
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(vorltest::ClickControl(edit, &why)) << why;
+        }
 
         TWindow* toolbar = window->GetPrintToolbar();
         ASSERT_NE(toolbar, nullptr);
@@ -190,6 +212,8 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
             expected.push_back(FindWindowWithIdentifier(MakeOSType("pabu")));
         if (c.mode == 1)
             expected.push_back(FindWindowWithIdentifier(MakeOSType("cadj")));
+        if (c.mode == 5)
+            expected.push_back(FindWindowWithIdentifier(MakeOSType("ckto")));
         std::vector<TWindow*> floating;
         for (TWindow* w : GetWindowList())
             if (w->IsShown() && w->IsFloating())
@@ -205,6 +229,16 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         for (TView* control : ShownControls(window))
             if (OnScreen(control).top < window->GetFrame().top + 29)
                 work.emplace_back("the preview's " + OSTypeToText(OSType(control->GetIdentifier())), OnScreen(control));
+        if (c.mode == 1) {
+            // The upright picture fitted into its view (a pixel of rounding
+            // aside).
+            TView* view = window->GetPreviewMainView(1)->FindSubView(MakeOSType("cpic"));
+            ASSERT_NE(view, nullptr);
+            const CLongRect_AC area = OnScreen(view);
+            const long height = std::min(area.Height(), area.Width() * 4 / 3), width = height * 3 / 4;
+            const long left = area.left + (area.Width() - width) / 2, top = area.top + (area.Height() - height) / 2;
+            work.emplace_back("the picture", CLongRect_AC(left + 2, top + 2, left + width - 2, top + height - 2));
+        }
         if (c.mode == 5 || c.mode == 6) {
             // The page as drawn: the template's upright page fitted into
             // its wider area.
@@ -215,41 +249,57 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
             ASSERT_LT(page->GetSize().h, area->GetSize().h) << "no page drawn";
             work.emplace_back("the page", OnScreen(page));
         }
-        // Mode 6's list of templates, left of the page: a window may lie over
-        // the top of its window, where the list starts below it.
+        // Mode 6's list of templates left of the page and the controls above
+        // it (the blank rest of their window is free).
         if (c.mode == 6) {
             TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
             ASSERT_NE(templates, nullptr);
             TView* list = templates->FindSubView(MakeOSType("scrl"));
             ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->IsShownInWindow());
             work.emplace_back("the template list", OnScreen(list));
+            for (TView* control : ShownControls(templates))
+                work.emplace_back("the template window's " + OSTypeToText(OSType(control->GetIdentifier())), OnScreen(control));
         }
+        // Where the room beside the page or the picture is too small, a
+        // window goes over it, never over the controls, and the checkout
+        // over no other window. The page of the upright template is drawn
+        // 466 wide. The checkout (400 x 420, 404 x 424 with its frame): in
+        // mode 6 at 1280 the template list leaves 285 left of the page and
+        // 295 right of it (55 with the school toolbar's column of 240); at
+        // 1600 the column leaves 373 right of it. In mode 5 at 1280 the
+        // column leaves 299 right of the page, 273 left of it. The upright
+        // picture of mode 1 at 1280 (584 wide) leaves 349 and 347. Below the
+        // page 100 are left at most. In mode 6 at 1280 with the column the
+        // package buttons (200 x 478), the all-tools window (276 x 420) and
+        // the camera status (320 x 84) find no room left of the page and
+        // below it for all of them beside the checkout: they may lie over
+        // the page and over each other. Mode 5's chroma-key tools (276 x
+        // 440, opened last) go over the page where the checkout, placed
+        // first, took the room beside it: at 1280 (299 right of the page,
+        // 541 below the plain toolbar) and at 1600 with the column (619
+        // right of the page for both).
+        const bool schoolColumn1280 = c.level == 4 && c.width == 1280;
+        const bool crowded = c.mode == 6 && schoolColumn1280;
+        const auto noRoom = [&](TWindow* w) {
+            if (w == checkout)
+                return (c.mode == 6 && (c.width == 1280 || c.level == 4)) || (c.mode == 5 && schoolColumn1280)
+                    || (c.mode == 1 && c.width == 1280);
+            if (w == FindWindowWithIdentifier(MakeOSType("ckto")))
+                return c.mode == 5 && (c.width == 1280 || c.level == 4);
+            return crowded && w != toolbar && w != window->GetThumbnailWindow();
+        };
         for (TWindow* w : floating) {
             const CLongRect_AC frame = w->GetFrame();
             // (The strip spans the screen by its own rule.)
             if (w != window->GetThumbnailWindow())
                 EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << Name(w) << " not within " << Text(free);
             for (TWindow* other : floating)
-                if (other != w)
+                if (other != w && !(noRoom(w) && noRoom(other) && w != checkout && other != checkout))
                     EXPECT_FALSE(frame.Intersects(other->GetFrame()))
                         << Name(w) << " " << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
-            // Where the room beside the page is too small, a window goes
-            // over the page (and the template list) but never over the
-            // controls. The page of the upright template is drawn 466 wide.
-            // The checkout (400 x 420): in mode 6 at 1280 the template list
-            // (240) leaves 279 left of the page and 295 right of it; at 1600
-            // the 615 right of it hold the checkout or the all-tools window
-            // (276 x 420), not both (676 wide side by side, 840 high above
-            // each other). In mode 5 at 1280 the school toolbar's column
-            // (240) leaves 301 right of the page, 273 left of it. In mode 6
-            // at 1280 that column leaves 279 left of the page and 55 right
-            // of it for the package buttons (200 x 478), the all-tools
-            // window and the camera status (320 x 84) as well.
-            const bool schoolColumn1280 = c.level == 4 && c.width == 1280;
-            const bool noRoom = (w == checkout && (c.mode == 6 || (c.mode == 5 && schoolColumn1280)))
-                || (c.mode == 6 && schoolColumn1280 && w != toolbar && w != window->GetThumbnailWindow());
             for (const auto& [what, area] : work)
-                if (!noRoom || (what != "the page" && what != "the template list"))
+                if (!noRoom(w) || (what != "the page" && what != "the picture"))
                     EXPECT_FALSE(frame.Intersects(area)) << Name(w) << " " << Text(frame) << " over " << what << " " << Text(area);
         }
 
@@ -354,52 +404,69 @@ TEST_F(FloatingWindowPlaces, TheSlideShowControlsOpenClearOfTheStripAndTheToolba
 
 // In customer-order work the order window opens with the preview window and
 // stays through the operator's changes of mode on the toolbar: at 1280 x
-// 1024 and 1600 x 1000, with the plain and the school toolbar, in mode 1,
-// turned to 5 and back, it lies below the menu bar, clear of the strip and
-// the toolbar, and every control of the toolbar stays in reach of a click.
+// 1024 and 1600 x 1000, with the plain and the school toolbar, opened in
+// mode 1 or straight in mode 5 (where the page's node, not chosen yet, hides
+// it), in mode 1, turned to 5 and back, it shows below the menu bar, clear
+// of the strip, the toolbar, the package buttons and the preview window's
+// controls, and every control of the toolbar stays in reach of a click. (At
+// 920 x 570 it finds no room beside the picture or the page at these
+// sizes: it lies over them. At 1280 the school toolbar's column leaves 1038
+// by 805 beside it, too little for it and the package buttons (200 x 478)
+// side by side or one above the other: there they may overlap.)
 TEST_F(FloatingWindowPlaces, TheOrderWindowLeavesThePrintToolbarFree)
 {
     for (const auto& [width, height] : { std::pair { 1280L, 1024L }, std::pair { 1600L, 1000L } })
-        for (const short level : { 3, 4 }) {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " + std::to_string(level));
-            gSavedPlaces.clear();
-            UseKeyTemplate();
-            tInputPrefs* input = getMyInputPrefs();
-            input->enableCustomerOrderMode = 1;
-            input->doNotOpenUpCustomerOrderWindow = 0;
-            getMyPreviewPrefs()->level = level;
-            UseScreen(width, height);
-            ASSERT_NE(Open(), nullptr);
-            window->SetNumberOfFiles(1);
-            TWindow* toolbar = window->GetPrintToolbar();
-            ASSERT_NE(toolbar, nullptr);
-            for (const short mode : { 1, 5, 1 }) {
-                SCOPED_TRACE("mode " + std::to_string(mode));
+        for (const short level : { 3, 4 })
+            for (const short start : { 1, 5 }) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " + std::to_string(level)
+                             + ", opened in mode " + std::to_string(start));
+                gSavedPlaces.clear();
+                UseKeyTemplate();
+                tInputPrefs* input = getMyInputPrefs();
+                input->enableCustomerOrderMode = 1;
+                input->doNotOpenUpCustomerOrderWindow = 0;
+                getMyPreviewPrefs()->level = level;
+                getMyPreviewPrefs()->startupMode = start;
+                UseScreen(width, height);
+                ASSERT_NE(Open(), nullptr);
+                ASSERT_EQ(window->GetMode(), start);
+                window->SetNumberOfFiles(1);
                 std::string why;
-                if (mode != window->GetMode()) {
-                    auto* modes = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("mode")));
-                    ASSERT_NE(modes, nullptr);
-                    ASSERT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << why;
-                    ASSERT_EQ(window->GetMode(), mode);
+                ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
+                TWindow* toolbar = window->GetPrintToolbar();
+                ASSERT_NE(toolbar, nullptr);
+                for (const short mode : { 1, 5, 1 }) {
+                    SCOPED_TRACE("mode " + std::to_string(mode));
+                    if (mode != window->GetMode()) {
+                        auto* modes = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("mode")));
+                        ASSERT_NE(modes, nullptr);
+                        ASSERT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << why;
+                        ASSERT_EQ(window->GetMode(), mode);
+                    }
+                    TWindow* order = FindWindowWithIdentifier(MakeOSType("spho"));
+                    ASSERT_NE(order, nullptr);
+                    ASSERT_TRUE(order->IsShown());
+                    const CLongRect_AC frame = order->GetFrame();
+                    CLongRect_AC free(0, 0, width, height);
+                    free.top += ApplicationMenuBarInset(0, 0);
+                    EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << "not within " << Text(free);
+                    TWindow* packages = FindWindowWithIdentifier(MakeOSType("pabu"));
+                    ASSERT_NE(packages, nullptr);
+                    for (TWindow* other : { window->GetThumbnailWindow(), toolbar, packages })
+                        if (other != packages || width != 1280 || level != 4)
+                            EXPECT_FALSE(frame.Intersects(other->GetFrame()))
+                            << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
+                    for (TView* control : ShownControls(window))
+                        EXPECT_FALSE(frame.Intersects(OnScreen(control)))
+                            << Text(frame) << " over the preview's " << OSTypeToText(OSType(control->GetIdentifier()));
+                    for (TView* control : ShownControls(toolbar))
+                        if (control->IsEnabledInWindow())
+                            EXPECT_TRUE(vorltest::CanReachControl(control, &why))
+                                << OSTypeToText(OSType(control->GetIdentifier())) << ": " << why;
                 }
-                TWindow* order = FindWindowWithIdentifier(MakeOSType("spho"));
-                ASSERT_NE(order, nullptr);
-                ASSERT_TRUE(order->IsShown());
-                const CLongRect_AC frame = order->GetFrame();
-                CLongRect_AC free(0, 0, width, height);
-                free.top += ApplicationMenuBarInset(0, 0);
-                EXPECT_EQ(Text(frame.Intersect(free)), Text(frame)) << "not within " << Text(free);
-                for (TWindow* other : { window->GetThumbnailWindow(), toolbar })
-                    EXPECT_FALSE(frame.Intersects(other->GetFrame()))
-                        << Text(frame) << " over " << Name(other) << " " << Text(other->GetFrame());
-                for (TView* control : ShownControls(toolbar))
-                    if (control->IsEnabledInWindow())
-                        EXPECT_TRUE(vorltest::CanReachControl(control, &why))
-                            << OSTypeToText(OSType(control->GetIdentifier())) << ": " << why;
+                window->Close();
+                window = nullptr;
             }
-            window->Close();
-            window = nullptr;
-        }
 }
 
 // The print toolbar changes its place with the mode (right of the page in

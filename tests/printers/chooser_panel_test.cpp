@@ -201,6 +201,8 @@ TEST_F(ChooserPanel, ThePageSetupButtonKeepsThePageSetupWhateverTheAnswer)
         EXPECT_EQ(responder.Dialogs()[0].kind, TStdPrintHandler::DialogKind::pageSetup) << c.what;
         EXPECT_EQ(responder.Dialogs()[0].printerName, defaults.record.printerName) << c.what;
         EXPECT_EQ(responder.Dialogs()[0].landscape, c.kept != nullptr) << c.what;
+        // Above the preferences window, posed above the floating windows.
+        EXPECT_TRUE(responder.Dialogs()[0].aboveAllWindows) << c.what;
         TSharedPrintInfo stored;
         ASSERT_TRUE(UnarchivePrintInfo(ReadFromMyUserDefaults(kPersistentPrinterSettingsKey).toData(), stored))
             << c.what;

@@ -1,5 +1,6 @@
 #include "support/PrintDialogResponder.h"
 
+#include <QDialog>
 #include <QPageSize>
 #include <QPrinter>
 
@@ -21,9 +22,10 @@ QPageSize pageSizeWithKey(const std::string& key)
 
 PrintDialogResponder::PrintDialogResponder()
 {
-    TStdPrintHandler::SetDialogResponder([this](TStdPrintHandler::DialogKind kind, QDialog&, QPrinter& printer) {
+    TStdPrintHandler::SetDialogResponder([this](TStdPrintHandler::DialogKind kind, QDialog& dialog, QPrinter& printer) {
         Shown shown;
         shown.kind = kind;
+        shown.aboveAllWindows = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (printer.outputFormat() == QPrinter::NativeFormat)
             shown.printerName = printer.printerName().toStdString();
         shown.paperKey = printer.pageLayout().pageSize().key().toStdString();

@@ -19,6 +19,8 @@ public:
         std::string paperKey;    // Qt's page-size key ("Letter", "A4")
         int resolution { 0 };
         bool landscape { false };
+        // Shown above every window, the floating and posed ones too.
+        bool aboveAllWindows { false };
     };
 
     PrintDialogResponder();
