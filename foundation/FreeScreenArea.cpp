@@ -239,7 +239,6 @@ std::pair<int, int> worstOverlap(const std::vector<TWindow*>& movable, const std
 bool framesInOrder(const std::vector<TWindow*>& order, std::size_t keep, bool overSmaller,
                    std::vector<std::pair<TWindow*, CLongRect_AC>>& frames, TWindow*& failed)
 {
-    const std::vector<TWindow*>& movable = order;
     frames.clear();
     failed = nullptr;
     std::vector<CLongRect_AC> placedOuter;
@@ -249,7 +248,7 @@ bool framesInOrder(const std::vector<TWindow*>& order, std::size_t keep, bool ov
         std::vector<CLongRect_AC> others;
         for (TWindow* other : GetWindowList())
             if (other->IsFloating() && other->IsShown()
-                && std::find(movable.begin(), movable.end(), other) == movable.end()) {
+                && std::find(order.begin(), order.end(), other) == order.end()) {
                 const CLongRect_AC part = other->GetOuterFrame().Intersect(screen);
                 if (!part.IsEmpty())
                     others.push_back(part);
