@@ -27,6 +27,7 @@
 #include "support/ColorPickerResponder.h"
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -380,8 +381,8 @@ TEST_F(TextSettingsWindowsTest, ColourIsPickedOnTheSwatchAndAppliedLater)
     TView* swatch = window->FindSubView(Id("clor"));
     ASSERT_NE(swatch, nullptr);
     auto clickSwatch = [&] {
-        CLongPoint_AC where(2, 2);
-        swatch->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(swatch, CLongPoint_AC(2, 2), &why)) << why;
     };
     auto swatchPixel = [&] {
         window->UpdateWindow();
@@ -430,8 +431,8 @@ TEST_F(TextSettingsWindowsTest, TheColourPickerComesAboveTheSettingsWindow)
         if (picker)
             picker->reject();
     });
-    CLongPoint_AC where(2, 2);
-    swatch->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickView(swatch, CLongPoint_AC(2, 2), &why)) << why;
     EXPECT_TRUE(shown) << "no colour picker shown";
     EXPECT_TRUE(above) << "the colour picker may lie beneath the floating settings window";
 }

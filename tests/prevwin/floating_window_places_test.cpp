@@ -53,6 +53,17 @@ void SavePlace(unsigned long id, CLongRect_AC frame) { gSavedPlaces[id] = frame;
 
 class FloatingWindowPlaces : public PreviewWindowTest {
 protected:
+    // The mode, chosen as the operator does on the print toolbar's popup.
+    void ChooseMode(short mode)
+    {
+        if (window->GetMode() == mode)
+            return;
+        auto* modes = dynamic_cast<TPopup*>(window->GetPrintToolbar()->FindSubView(MakeOSType("mode")));
+        ASSERT_NE(modes, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << why;
+        ASSERT_EQ(window->GetMode(), mode);
+    }
     void SetUp() override
     {
         PreviewWindowTest::SetUp();
@@ -180,20 +191,16 @@ TEST_F(FloatingWindowPlaces, TheSittingsFloatingWindowsLeaveTheWorkAndEachOtherF
         ASSERT_NE(camera, nullptr);
         camera->Open();
         ASSERT_NE(Open(), nullptr);
-        window->DoModeChange(c.from ? c.from : c.mode, true);
+        std::string why;
+        ChooseMode(c.from ? c.from : c.mode);
         window->SetNumberOfFiles(2);
         ClickThumbnail(window->GetMode() == 1 ? 2 : 1);
-        std::string why;
         if (c.mode != 3)
             ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         TSessionPrintWindow* checkout = OpenCheckoutWindow();
         ASSERT_NE(checkout, nullptr);
-        if (c.from) {
-            auto* modes = dynamic_cast<TPopup*>(window->GetPrintToolbar()->FindSubView(MakeOSType("mode")));
-            ASSERT_NE(modes, nullptr);
-            ASSERT_TRUE(vorltest::ChoosePopupItem(modes, c.mode, &why)) << why;
-            ASSERT_EQ(window->GetMode(), c.mode);
-        }
+        if (c.from)
+            ChooseMode(c.mode);
         ClickThumbnail(c.mode == 1 ? 2 : 1);
         // Last, mode 1's colour adjustment window: below the toolbar where
         // there is room; mode 5's chroma-key tools, from the preview's Edit.
@@ -358,7 +365,7 @@ TEST_F(FloatingWindowPlaces, TheSlideShowControlsOpenClearOfTheStripAndTheToolba
             ASSERT_NE(camera, nullptr);
             camera->Open();
             ASSERT_NE(Open(), nullptr);
-            window->DoModeChange(mode, true);
+            ChooseMode(mode);
             window->SetNumberOfFiles(1);
             ClickThumbnail(1);
             std::string why;
@@ -479,20 +486,20 @@ TEST_F(FloatingWindowPlaces, ThePrintToolbarKeepsThePlaceTheOperatorLeftItAt)
     TWindow* toolbar = window->GetPrintToolbar();
     ASSERT_NE(toolbar, nullptr);
     const CLongPoint_AC size = toolbar->GetSize();
-    window->DoModeChange(5, true);
+    ChooseMode(5);
     EXPECT_EQ(toolbar->GetFrame().right, 1280) << Text(toolbar->GetFrame());
-    window->DoModeChange(1, true);
+    ChooseMode(1);
     EXPECT_LT(toolbar->GetFrame().left, 10) << Text(toolbar->GetFrame());
     // The window manager's nudge (its title bar) is not the operator's move.
     const CLongRect_AC placed = toolbar->GetFrame();
     toolbar->SetFrame(CLongRect_AC(placed.left + 2, placed.top + 22, placed.right + 2, placed.bottom + 22), false);
-    window->DoModeChange(5, true);
+    ChooseMode(5);
     EXPECT_EQ(toolbar->GetFrame().right, 1280) << Text(toolbar->GetFrame());
-    window->DoModeChange(1, true);
+    ChooseMode(1);
     const CLongRect_AC moved(300, 600, 300 + size.h, 600 + size.v);
     toolbar->SetFrame(moved, false);
     for (const short mode : { 5, 6, 1 }) {
-        window->DoModeChange(mode, true);
+        ChooseMode(mode);
         EXPECT_EQ(Text(toolbar->GetFrame()), Text(moved)) << "mode " << mode;
     }
     window->Close();
@@ -502,13 +509,13 @@ TEST_F(FloatingWindowPlaces, ThePrintToolbarKeepsThePlaceTheOperatorLeftItAt)
     // last closed (the last run's) is no place the operator chose.
     SavePlace(kPrintToolbarIdentifier, CLongRect_AC(400, 500, 0, 0));
     ASSERT_NE(Open(), nullptr);
-    window->DoModeChange(5, true);
+    ChooseMode(5);
     EXPECT_EQ(Text(window->GetPrintToolbar()->GetFrame()), Text(CLongRect_AC(400, 500, 400 + size.h, 500 + size.v)));
     window->Close();
     window = nullptr;
     SavePlace(kPrintToolbarIdentifier, placed);
     ASSERT_NE(Open(), nullptr);
-    window->DoModeChange(5, true);
+    ChooseMode(5);
     EXPECT_EQ(window->GetPrintToolbar()->GetFrame().right, 1280) << Text(window->GetPrintToolbar()->GetFrame());
 }
 
