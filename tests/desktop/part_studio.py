@@ -135,7 +135,7 @@ def customer_monitor(day):
         not_on_the_main_screen(shown=True)
 
 
-STEPS = CAMERA_SITTING + [
+STEPS = THREE_PICTURES + [
     ("layout editor: T held and dragged onto the page adds a text", layout_editor, None),
     ("customer monitor shows the new pictures", customer_monitor, None),
 ]
