@@ -39,6 +39,7 @@
 #include "framework/EventPump.h"
 #include "framework/QtAlertPresenter.h"
 #include "system/SessionSignals.h"
+#include "system/UserDefaults.h"
 #include "system/AppleEvents.h"
 #include "system/Bundle.h"
 #include "system/Workspace.h"
@@ -656,4 +657,27 @@ TEST_F(Dispatch, TheSessionsEndQuitsInOrder)
     ReadPreferences();
     EXPECT_EQ(getMyInputPrefs()->rotation, 3); // saved on the way out
     LetLoopsRunAfterAnEarlierQuit();
+}
+
+// Settings that cannot be read at start: the operator is told once that every
+// setting is back at its factory value, and which file keeps the old ones.
+TEST(SettingsAtStart, DamagedSettingsAreToldOnceNamingTheFileKept)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    const std::string path = UserDefaults::standardUserDefaults().path();
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::trunc) << "<?xml version=\"1.0\"?><plist><dict><key>broken";
+    UserDefaults::resetStandardUserDefaults();
+    auto app = vorltest::StartApplication(1000);
+    std::vector<std::string> told;
+    for (const std::string& text : AlertTexts(alerts))
+        if (text.find("back at its factory value") != std::string::npos)
+            told.push_back(text);
+    vorltest::StopApplication(app);
+    deleteCacheFileHandler();
+    ASSERT_EQ(told.size(), 1u);
+    const std::string kept = UserDefaults::standardUserDefaults().keptAside();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
+    EXPECT_TRUE(fs::exists(kept));
 }
