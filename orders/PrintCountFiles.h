@@ -13,7 +13,11 @@
 // no readable record (the previous layout 9903, an unknown first word, or a
 // 9904 record cut short) is moved aside whole (UnreadableFiles.h) by the next
 // count, which then starts from zero. Records are replaced atomically and
-// keep the file's mode and sidecar. Main thread only.
+// keep the file's mode and sidecar; on a full disk a file that holds a whole
+// record is written over in place. A count that cannot be written at all
+// (nor its day's totals) is kept in memory and written with the next count
+// into the same file; the operator is told once, until all are written.
+// Main thread only.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
@@ -112,6 +116,9 @@ SInt32 computeSwappedLong(SInt32 value);
 // list and its objects.
 CList_AC* getAllHiddenFilesInSpoolerFolder();
 CList_AC* getAllHiddenFilesInFolder(SInt16 vRefNum, SInt32 dirID);
+
+// For tests: forgets the counts held for a file that could not be written.
+void ForgetHeldPrintCountsForTesting();
 
 // `value` in decimal as a length-prefixed string.
 void myNumToPString(SInt32 value, Str255 text);
