@@ -28,9 +28,7 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -169,33 +167,6 @@ TFile* MakeCountFile(bool processorFile, const CStr255_AC& dayText, bool create)
     return file;
 }
 
-// Writes the record's bytes over the start of the file at `path`, which
-// keeps its length: 0 or the errno.
-int WriteRecordInPlace(const std::string& path, const tPrintQuantityInfo& record)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return errno;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    std::size_t done = 0;
-    int error = 0;
-    while (done < sizeof record) {
-        const ssize_t n = ::pwrite(fd, bytes + done, sizeof record - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += std::size_t(n);
-    }
-    if (error == 0)
-        error = SyncDescriptor(fd, false);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 // Writes a record (version 9904) as the whole content of the file at
 // `path`, atomically, keeping the file's mode. 0 or the error, with the
 // errno in `error`.
@@ -211,18 +182,6 @@ short WriteRecord(const std::string& path, const tPrintQuantityInfo& record, int
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewCountFileMode;
     if (WriteFileAtomically(path, &copy, sizeof copy, mode, &error))
         return noErr;
-    // A full disk has no room for the new copy, but a file that holds a
-    // whole record already has room for the next: it is written over in
-    // place.
-    if ((error == ENOSPC || error == EDQUOT) && S_ISREG(st.st_mode) && std::size_t(st.st_size) >= sizeof copy) {
-        const int inPlace = WriteRecordInPlace(path, copy);
-        if (inPlace == 0) {
-            NSLog("print count file \"%s\" written in place: the disk is full", path.c_str());
-            error = 0;
-            return noErr;
-        }
-        NSLog("print count file \"%s\" could not be written in place either: %s", path.c_str(), std::strerror(inPlace));
-    }
     NSLog("print count file \"%s\" could not be written: %s", path.c_str(), std::strerror(error));
     return ErrnoToOSErr(error);
 }

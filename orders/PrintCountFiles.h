@@ -13,10 +13,10 @@
 // no readable record (the previous layout 9903, an unknown first word, or a
 // 9904 record cut short) is moved aside whole (UnreadableFiles.h) by the next
 // count, which then starts from zero. Records are replaced atomically and
-// keep the file's mode and sidecar; on a full disk a file that holds a whole
-// record is written over in place. A count that cannot be written at all
-// (nor its day's totals) is kept in memory and written with the next count
-// into the same file; the operator is told once, until all are written.
+// keep the file's mode and sidecar. A count that cannot be written (a full
+// disk, a file that cannot be read) is kept in memory and written with the
+// next count into the same file, and so is one its day's totals could not
+// take; the operator is told once, until all are written.
 // Main thread only.
 
 #include "base/CStr255_AC.h"

@@ -99,19 +99,17 @@ public:
 
 // A full print-server disk, at the file layer: the flush of every file the
 // counts write fails with ENOSPC, as the write of a file that needs new room
-// does. With `roomInPlace`, only new files (the temporaries of the atomic
-// writes, named "." and the file's name) fail, as on a disk where a file that
-// already has its blocks can be written over.
+// does.
 class FullDisk {
 public:
-    explicit FullDisk(bool roomInPlace = false)
+    FullDisk()
     {
-        SetAtomicFileSyncForTesting([roomInPlace](int fd, bool folder) {
+        SetAtomicFileSyncForTesting([](int fd, bool folder) {
             char target[PATH_MAX] = {};
             const std::string link = "/proc/self/fd/" + std::to_string(fd);
             const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
             const std::string name = fs::path(std::string(target, n > 0 ? std::size_t(n) : 0)).filename().string();
-            if (!folder && name.find("Count") != std::string::npos && (!roomInPlace || name[0] == '.'))
+            if (!folder && name.find("Count") != std::string::npos)
                 return ENOSPC;
             return ::fsync(fd) == 0 ? 0 : errno;
         });
@@ -244,27 +242,6 @@ TEST_F(PrintCounts, ACountOnAFullDiskIsKeptAndWrittenWithTheNext)
     EXPECT_EQ(alerts.Messages().size(), 2u);
     CountAll({ capture });
     EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 6 } }));
-}
-
-// On a disk with no room for a new copy, a count file that holds a record
-// is written over in place; the day's totals wait for room.
-TEST_F(PrintCounts, AFullDiskWritesACountFileInPlace)
-{
-    vorltest::RecordingAlertPresenter alerts;
-    CountAll({ { 1, 8, 0, 0 } });
-    {
-        FullDisk full(true);
-        CountAll({ { 1, 8, 0, 0 } });
-        EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 2 } }));
-        EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 16432, 2 } }));
-        EXPECT_EQ(DayTotals().value("tImageGrabCount").toInteger(), 1);
-    }
-    EXPECT_EQ(alerts.Messages().size(), 1u);
-    CountAll({ { 1, 8, 0, 0 } });
-    EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 16432, 3 } }));
-    EXPECT_EQ(DayTotals().value("tImageGrabCount").toInteger(), 3);
-    const std::vector<std::string> names = FolderNames();
-    EXPECT_EQ(names, (std::vector<std::string> { kTodayTotals, kCumulative, kToday }));
 }
 
 // A capture counted as midnight passes, between the day's totals and the
