@@ -40,11 +40,9 @@ bool isVorlRunning()
     };
     gProblem.clear();
     for (const auto& lock : locks) {
-        InstanceLockResult result = AcquireInstanceLockFile(lock.path);
-        if (result.state == InstanceLockState::NotMade && result.error == ENOENT && lock.makeFolder) {
+        if (lock.makeFolder)
             MakeFolders(settingsFolder);
-            result = AcquireInstanceLockFile(lock.path);
-        }
+        const InstanceLockResult result = AcquireInstanceLockFile(lock.path);
         if (result.state == InstanceLockState::HeldElsewhere)
             return true;
         if (result.state == InstanceLockState::NotMade && gProblem.empty())
