@@ -73,11 +73,13 @@ static_assert(offsetof(tPrintQuantityInfo, reserved) == 16540);
 std::string printServerFolderPath();
 
 // Counts one output into this application's cumulative file, today's totals
-// dictionary and today's file, in that order. 0, or the first failure.
+// dictionary and today's file, in that order, all of the day the clock
+// showed when the count began. 0, or the first failure.
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas);
-// Counts into one file (with perDay, into the day's dictionary first). A
-// file that cannot be opened or read is left as it was and its error
-// returned; else the write's result.
+// Counts into one file (with perDay, into the day's dictionary first; the
+// clock is read once, for both). A file that cannot be opened or read is
+// left as it was and its error returned; else the write's result. A count
+// not written is kept for the file's next count.
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas, bool processorFile,
                       bool perDay);
 
