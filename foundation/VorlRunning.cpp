@@ -4,7 +4,6 @@
 #include "system/InstanceLock.h"
 #include "system/UserDefaults.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>

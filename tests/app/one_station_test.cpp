@@ -7,8 +7,6 @@
 #include "app/Vorl2000Application.h"
 #include "foundation/VorlRunning.h"
 
-#include "base/Ticks.h"
-#include "framework/Menus.h"
 #include "system/Bundle.h"
 
 #include "support/RecordingAlertPresenter.h"
@@ -19,13 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
