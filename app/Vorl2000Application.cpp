@@ -218,7 +218,11 @@ void TVorl2000Application::IVorl2000Application()
         DisplayNormalMessage(CStr255_AC::FromUtf8("Another version of VORL-X is already running…").Data());
         fEnding = true;
         Quit(0);
+        return;
     }
+    // Unguarded: a second copy on the same folders would not be noticed.
+    if (const std::string problem = instanceLockProblem(); !problem.empty())
+        DisplayNormalMessage(CStr255_AC::FromUtf8(problem.c_str()).Data());
 }
 
 void TVorl2000Application::CreateApplicationSplashScreen()

@@ -90,6 +90,11 @@ std::string CorruptName(const std::string& path)
 
 } // namespace
 
+std::string UserDefaultsFolder()
+{
+    return ConfigFolder();
+}
+
 QString UserDefaultsDomainName()
 {
     QString id = QString::fromStdString(GetBundleInfoString("CFBundleIdentifier"));

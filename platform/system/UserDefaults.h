@@ -15,6 +15,9 @@
 #include <mutex>
 #include <string>
 
+// The folder of the defaults files: $XDG_CONFIG_HOME, else "~/.config".
+std::string UserDefaultsFolder();
+
 class UserDefaults {
 public:
     // The application's own defaults, read from disk on first use.

@@ -651,7 +651,9 @@ TEST(SecondCopy, IsRefusedAndEndsAfterItsLogHeaderBeforeAnyFolder)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string> { "Another version of VORL-X is already running…", "result 0" }));
     EXPECT_FALSE(LogText().empty()); // the child wrote its log header
-    EXPECT_TRUE(fs::is_empty(AppPath())); // and made no folder
+    // and made no folder (the first copy's lock file is all there is)
+    for (const auto& entry : fs::directory_iterator(AppPath()))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
 
 // ---- The current input handler -----------------------------------------------------------
