@@ -18,25 +18,18 @@ locale_t CLocale()
     return c;
 }
 
-class InCLocale {
-public:
-    InCLocale()
-        : fPrevious(CLocale() ? ::uselocale(CLocale()) : locale_t(0))
-    {
-    }
-    ~InCLocale()
-    {
-        if (fPrevious)
-            ::uselocale(fPrevious);
-    }
-    InCLocale(const InCLocale&) = delete;
-    InCLocale& operator=(const InCLocale&) = delete;
-
-private:
-    locale_t fPrevious;
-};
-
 } // namespace
+
+CLocaleScope::CLocaleScope()
+    : fPrevious(CLocale() ? ::uselocale(CLocale()) : locale_t(0))
+{
+}
+
+CLocaleScope::~CLocaleScope()
+{
+    if (fPrevious)
+        ::uselocale(static_cast<locale_t>(fPrevious));
+}
 
 // ---- Numbers --------------------------------------------------------------------------------
 
@@ -44,7 +37,7 @@ std::string FormatCv(const char* format, va_list args)
 {
     if (!format)
         return {};
-    InCLocale c;
+    CLocaleScope c;
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -68,7 +61,7 @@ std::string FormatC(const char* format, ...)
 
 int SnprintfC(char* out, std::size_t size, const char* format, ...)
 {
-    InCLocale c;
+    CLocaleScope c;
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(out, size, format, args);

@@ -41,6 +41,20 @@ std::string TypedNumberInCForm(std::string_view typed);
 // strftime in the C locale: English day and month names, "AM"/"PM".
 std::size_t StrftimeC(char* out, std::size_t size, const char* format, const struct tm* time);
 
+// The C locale in force on the calling thread while it lives (other threads
+// keep theirs), for a library that writes or reads numbers with the C
+// library's own calls (libplist reads "<real>12.75</real>" with strtod).
+class CLocaleScope {
+public:
+    CLocaleScope();
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    void* fPrevious;
+};
+
 // ---- Letter case ----------------------------------------------------------------------------
 
 constexpr char AsciiUpper(char c)

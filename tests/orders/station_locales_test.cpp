@@ -56,6 +56,8 @@ std::string Shown(TView* view)
     CStr255_AC text;
     if (auto* titled = dynamic_cast<TTitledControl*>(view))
         titled->GetText(text);
+    else if (auto* edit = dynamic_cast<TEditText*>(view))
+        edit->GetText(text);
     return std::string(text.Bytes());
 }
 
