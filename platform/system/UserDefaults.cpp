@@ -172,6 +172,7 @@ void UserDefaults::Load()
     }
     NSLog("user defaults %s not read: %s; kept as %s, starting empty", fPath.c_str(), parseError.toUtf8().constData(),
         aside.c_str());
+    fKeptAside = aside;
 }
 
 PlistValue UserDefaults::objectForKey(const QString& key) const

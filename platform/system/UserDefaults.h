@@ -51,6 +51,11 @@ public:
     bool synchronize(QString* error = nullptr);
 
     const std::string& path() const { return fPath; }
+    // Where a file that could not be parsed was kept when these defaults were
+    // read (they then started empty); empty when none was.
+    const std::string& keptAside() const { return fKeptAside; }
+    // The file exists but could not be read: nothing is written over it.
+    bool unreadable() const { return fUnreadable; }
 
     ~UserDefaults();
 
@@ -62,6 +67,7 @@ private:
     bool fReadOnly { false };
     bool fDirty { false };
     bool fUnreadable { false }; // the file exists but could not be read
+    std::string fKeptAside;
     mutable std::mutex fMutex;
     // Held across taking the snapshot and writing it, so that writes reach
     // the file in the order their snapshots were taken.

@@ -65,6 +65,14 @@ def school_order_entry(day):
     start_sitting(day, expect_existing=True)
 
 
-STEPS = CAMERA_SITTING + [
+def a_package(day):
+    """A package to order: made in Set Up Packages, and the sitting started again."""
+    leave_sitting(day)
+    make_package(day)
+    start_sitting(day, expect_existing=True)
+
+
+STEPS = THREE_PICTURES + [
+    ("a package made to order", a_package, None),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
 ]
