@@ -1,4 +1,5 @@
 #include "orders/SessionPrint.h"
+#include "base/CLocaleText.h"
 #include "orders/CheckoutDelivery.h"
 
 #include "sittings/ImageIdentity.h"
@@ -129,8 +130,7 @@ bool MovieStillExists()
     std::string ext;
     if (dot2 != std::string::npos && (slash2 == std::string::npos || dot2 > slash2))
         ext = path.substr(dot2 + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    path += ext == "mp4" ? ".jpg" : ".mp4.jpg";
+    path += EqualsIgnoringAsciiCase(ext, "mp4") ? ".jpg" : ".mp4.jpg";
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
