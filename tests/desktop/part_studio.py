@@ -7,8 +7,7 @@ from daylib import (  # noqa: F401
 
 def layout_editor(day):
     """Utilities, Templates, New Template, OK: the design window. A quick click on T makes it the tool (the
-    arrow's mark goes to T) and a click or a drag on the empty page adds nothing; T pressed, held and dragged
-    onto the page adds a text there and opens its settings window below the menu bar, over none of the
+    arrow's mark goes to T); T pressed, held and dragged onto the page adds a text there and opens its settings window below the menu bar, over none of the
     editor's floating windows. The text typed and Apply shows on the page; Layout > Save, a name typed and
     Return write the template, which holds the text."""
     d, v = day.display, day.views
@@ -32,13 +31,7 @@ def layout_editor(day):
     check(drawn(before, screen_rect(arrow)) != drawn(after, screen_rect(arrow)), "the arrow tool kept its mark")
     check(drawn(before, screen_rect(text_tool)) != drawn(after, screen_rect(text_tool)),
           "a click on T shows no mark on T")
-    # The empty page with T the tool: a click and a drag select nothing and add nothing.
     page = (x + 120, y + 120, 240, 160)
-    d.click(page[0] + 60, page[1] + 40)
-    d.drag((page[0] + 40, page[1] + 60), (page[0] + 200, page[1] + 150))
-    time.sleep(0.5)
-    check(not d.has_window(r"^Text$"), "a click on the page with T opened a text's settings window")
-    check(d.shot().count(page, lambda p: not near((255, 255, 255), 8)(p)) == 0, "the click on the page drew on it")
     # Pressed and held on T, dragged to the page: a text there.
     sx, sy, _, _ = screen_rect(text_tool)
     sx, sy = sx + text_tool[2] // 2, sy + text_tool[3] // 2
@@ -95,6 +88,46 @@ def layout_editor(day):
     start_sitting(day, expect_existing=True)
 
 
+def tool_chosen_by_click(day):
+    """A new template's design window. A quick click on T, then a quick click on the empty page: a text
+    there, its settings window open. A quick click on the image tool, then a drag over the page: the first
+    picture of the template asks its size (Object Size) and its rows and columns (Duplicate Image Object),
+    Return to both, and the picture box spans the rectangle dragged, not the page's middle."""
+    d, v = day.display, day.views
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "tmpl"))
+    d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
+    d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
+    design = d.window(r"^Template Definition: Untitled")
+    time.sleep(0.5)
+    _, x, y, _, _ = design
+    white = near((255, 255, 255), 8)
+    drawn = lambda r: d.shot().count(r, lambda p: not white(p))  # noqa: E731
+    # T by a quick click, then a quick click on the page: the text at the click.
+    at = (x + 180, y + 160)
+    check(drawn((at[0], at[1], 100, 40)) == 0, "the page is not empty where the text goes")
+    d.click_in(design, v.control(1112, "text"))
+    time.sleep(0.5)
+    d.click(*at)
+    d.window(r"^Text$", 10)
+    wait_for("the text drawn at the click", lambda: drawn((at[0], at[1], 100, 40)) > 0, 5)
+    # The image tool by a quick click, then a drag on the page: both questions, and the box over the drag.
+    d.click(x + 900, y + 650)  # the design window in front again
+    box = (x + 200, y + 300, 260, 180)
+    d.click_in(design, v.control(1112, "imag"))
+    time.sleep(0.5)
+    d.drag((box[0], box[1]), (box[0] + box[2], box[1] + box[3]))
+    d.window(r"^Object Size$", 10)
+    d.key("Return")
+    d.window(r"^Duplicate Image Object$", 10)
+    d.key("Return")
+    d.gone(r"^Duplicate Image Object$", 5)
+    inner = (box[0] + 10, box[1] + 10, box[2] - 20, box[3] - 20)
+    wait_for("the picture box over the rectangle dragged",
+             lambda: drawn(inner) > inner[2] * inner[3] // 2, 5)
+    check(drawn((box[0] + box[2] + 20, box[1], 40, box[3])) == 0, "the picture box reaches past the drag")
+
+
 def customer_monitor(day):
     """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
     the camera takes fills the customers' monitor, a second X screen."""
@@ -138,4 +171,5 @@ def customer_monitor(day):
 STEPS = CAMERA_SITTING + [
     ("layout editor: T held and dragged onto the page adds a text", layout_editor, None),
     ("customer monitor shows the new pictures", customer_monitor, None),
+    ("layout editor: a tool chosen by click places its object", tool_chosen_by_click, None),
 ]
