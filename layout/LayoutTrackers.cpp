@@ -453,6 +453,60 @@ void TLineDragger::UndoIt()
     fLayoutView->OffsetGuides(back.ToPoint(), fHorizontal);
 }
 
+// ---- New object ------------------------------------------------------------------------------
+
+namespace {
+
+// Below this (pixels, either side) a drag counts as a click.
+constexpr long kSmallestSpan = 3;
+
+} // namespace
+
+TNewObjectPlacer::TNewObjectPlacer(long command, TLayoutView* view, unsigned long tool, const CLongPoint_AC& start)
+    : TLayoutTracker(command, view, false, true, start)
+    , fTool(tool)
+{
+}
+
+TTracker* TNewObjectPlacer::TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC&,
+                                       CLongPoint_AC& nextPoint, bool mouseDidMove)
+{
+    if (phase == trackPress) {
+        fActive = false;
+    } else if (phase == trackMove && mouseDidMove) {
+        fActive = true;
+        fBand = Normalised(anchorPoint, nextPoint);
+    }
+    return this;
+}
+
+void TNewObjectPlacer::TrackFeedback(TrackPhase, const CLongPoint_AC& anchorPoint, const CLongPoint_AC&,
+                                     const CLongPoint_AC& nextPoint, bool mouseDidMove, bool)
+{
+    if (!fActive)
+        return;
+    AntsFeedback(fBand, mouseDidMove, gFeedBackAnts, gWalkFeedBackAnts, false);
+    if (mouseDidMove) {
+        CLongRect_AC page = Normalised(anchorPoint, nextPoint);
+        fLayoutView->View2RealRect(page);
+        ShowInInfoWindow(page, CLongPoint_AC());
+    }
+}
+
+CLongRect_AC TNewObjectPlacer::GetPlace() const
+{
+    if (fActive && fBand.Width() >= kSmallestSpan && fBand.Height() >= kSmallestSpan)
+        return fBand;
+    const CLongPoint_AC at = GetAnchorPoint();
+    return CLongRect_AC(at.h, at.v, at.h + kNewObjectSide, at.v + kNewObjectSide);
+}
+
+void TNewObjectPlacer::DoIt()
+{
+    TTracker::DoIt();
+    fLayoutView->PlaceNewObject(fTool, GetPlace());
+}
+
 // ---- Makers -----------------------------------------------------------------------------------
 
 TObjectSelector* MakeObjectSelector(long command, TLayoutView* view, const CLongPoint_AC& start)
@@ -468,4 +522,9 @@ TObjectDragger* MakeObjectDragger(long command, TLayoutView* view, TLayoutObject
 TLineDragger* MakeLineDragger(long command, TLayoutView* view, bool horizontal, const CLongPoint_AC& start)
 {
     return new TLineDragger(command, view, horizontal, start);
+}
+
+TNewObjectPlacer* MakeNewObjectPlacer(long command, TLayoutView* view, unsigned long tool, const CLongPoint_AC& start)
+{
+    return new TNewObjectPlacer(command, view, tool, start);
 }

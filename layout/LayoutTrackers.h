@@ -2,7 +2,8 @@
 // The layout editor's mouse trackers: the rubber band that toggles the
 // selection of the objects it encloses (1300), the move of the selected
 // objects (1302), the resize of one object by a corner handle (1304) and the
-// move of a guide (9999). Each follows the mouse in the framework's feedback
+// move of a guide (9999), and the placing of a new object with an object
+// tool chosen in the palette (1303). Each follows the mouse in the framework's feedback
 // cycle (XOR outlines in marching ants, the ants of a still outline walk
 // every 5 ticks), keeps the object info window up to date while it runs,
 // and changes the layout through the layout view when it is performed.
@@ -23,6 +24,7 @@ class TLayoutView;
 
 inline constexpr long cObjectSelector = 1300;
 inline constexpr long cObjectDragger = 1302;
+inline constexpr long cNewObjectPlacer = 1303;
 inline constexpr long cObjectResize = 1304;
 inline constexpr long cLineDragger = 9999;
 
@@ -159,6 +161,34 @@ private:
     bool fHorizontal { true };
 };
 
+// The placing of a new object of the current object tool on the page
+// (1303): a quick click puts it at the click, in the size a palette drag
+// drops (100 x 100 pixels from the point); a drag spans it over the
+// rectangle dragged. Performed, it hands the rectangle to the layout view
+// (TLayoutView::PlaceNewObject), which makes the object as a drop from the
+// palette does. Cannot be undone, as a drop cannot.
+class TNewObjectPlacer : public TLayoutTracker {
+public:
+    TNewObjectPlacer(long command, TLayoutView* view, unsigned long tool, const CLongPoint_AC& start);
+
+    TTracker* TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC& previousPoint,
+                         CLongPoint_AC& nextPoint, bool mouseDidMove) override;
+    void TrackFeedback(TrackPhase phase, const CLongPoint_AC& anchorPoint, const CLongPoint_AC& previousPoint,
+                       const CLongPoint_AC& nextPoint, bool mouseDidMove, bool turnItOn) override;
+    // The tracking, then the object placed.
+    void DoIt() override;
+
+    // Where the object goes (view coordinates): the band dragged when it is
+    // more than 2 pixels wide and high, else the click's 100 x 100 square.
+    CLongRect_AC GetPlace() const;
+    unsigned long GetTool() const { return fTool; }
+
+private:
+    unsigned long fTool { 0 };
+    CLongRect_AC fBand;
+};
+
 TObjectSelector* MakeObjectSelector(long command, TLayoutView* view, const CLongPoint_AC& start);
 TObjectDragger* MakeObjectDragger(long command, TLayoutView* view, TLayoutObject* grabbed, const CLongPoint_AC& start);
 TLineDragger* MakeLineDragger(long command, TLayoutView* view, bool horizontal, const CLongPoint_AC& start);
+TNewObjectPlacer* MakeNewObjectPlacer(long command, TLayoutView* view, unsigned long tool, const CLongPoint_AC& start);

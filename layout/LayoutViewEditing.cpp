@@ -50,7 +50,6 @@ constexpr OSType Tool(const char (&code)[5])
 
 constexpr UInt32 kHoldTicks = 10;
 constexpr long kDuplicateStep = 12;
-constexpr long kDroppedSize = 100;
 constexpr long kSmallestDropped = 10;
 
 constexpr unsigned char kDeleteKey = 8;
@@ -236,7 +235,13 @@ void TLayoutView::HandleObjectClick(const CLongPoint_AC& where, TToolboxEvent* e
 
     if (!shift)
         SelectAll(false);
-    if (!mouseTool || !StillDown())
+    if (!mouseTool) {
+        // Nothing of its kind under the press: the object tool puts a new
+        // object there, or over the rectangle the operator drags.
+        PostEditingCommand(MakeNewObjectPlacer(cNewObjectPlacer, this, tool, where));
+        return;
+    }
+    if (!StillDown())
         return;
     Delay(kHoldTicks, nullptr);
     if (StillDown())
@@ -592,12 +597,40 @@ void TLayoutView::HandleDropLayoutObjects(TView*, const CLongPoint_AC& where, TD
     auto* dropped = dynamic_cast<TLayoutObjectPackage*>(package);
     if (!dropped)
         return;
-    CLongRect_AC rect(where.h, where.v, where.h + kDroppedSize, where.v + kDroppedSize);
+    PlaceNewObject(dropped->fObjectTag, CLongRect_AC(where.h, where.v, where.h + kNewObjectSide, where.v + kNewObjectSide));
+}
+
+namespace {
+
+// A new object's rectangle (page units) pulled inside the page: each edge
+// clipped to it, then at least 10 points wide and high.
+CLongRect_AC ClipToPage(CLongRect_AC rect, const CLongPoint_AC& page)
+{
+    rect.right = std::min(rect.right, page.h);
+    rect.left = std::max<SInt32>(rect.left, 0);
+    rect.bottom = std::min(rect.bottom, page.v);
+    rect.top = std::max<SInt32>(rect.top, 0);
+    if (rect.right - rect.left < Long2Fix(kSmallestDropped))
+        rect.left -= Long2Fix(kSmallestDropped);
+    if (rect.bottom - rect.top < Long2Fix(kSmallestDropped))
+        rect.top -= Long2Fix(kSmallestDropped);
+    return rect;
+}
+
+bool InsidePage(const CLongRect_AC& rect, const CLongPoint_AC& page)
+{
+    return rect.left >= 0 && rect.top >= 0 && rect.right <= page.h && rect.bottom <= page.v;
+}
+
+} // namespace
+
+void TLayoutView::PlaceNewObject(unsigned long tag, CLongRect_AC rect)
+{
     View2RealRect(rect);
     SelectAll(false);
 
     TLayoutObject* object = nullptr;
-    switch (dropped->fObjectTag) {
+    switch (tag) {
     case Tool("grou"):
         object = TGroupPhotoObject::New(rect);
         break;
@@ -631,7 +664,10 @@ void TLayoutView::HandleDropLayoutObjects(TView*, const CLongPoint_AC& where, TD
         }
         if (!existing) {
             SelectAll(false);
-            DropImageObject();
+            CLongPoint_AC page;
+            GetRealSize(page);
+            DropImageObject(InsidePage(rect, page) ? rect : ClipToPage(rect, page));
+            SetCurrentTool(Tool("mous"));
             return;
         }
         object = TImageObject::New(rect);
@@ -668,17 +704,8 @@ void TLayoutView::HandleDropLayoutObjects(TView*, const CLongPoint_AC& where, TD
 
     CLongPoint_AC page;
     GetRealSize(page);
-    if (!(rect.left >= 0 && rect.top >= 0 && rect.right <= page.h && rect.bottom <= page.v)) {
-        rect.right = std::min(rect.right, page.h);
-        rect.left = std::max<SInt32>(rect.left, 0);
-        rect.bottom = std::min(rect.bottom, page.v);
-        rect.top = std::max<SInt32>(rect.top, 0);
-        if (rect.right - rect.left < Long2Fix(kSmallestDropped))
-            rect.left -= Long2Fix(kSmallestDropped);
-        if (rect.bottom - rect.top < Long2Fix(kSmallestDropped))
-            rect.top -= Long2Fix(kSmallestDropped);
-        ResizeObject(object, rect);
-    }
+    if (!InsidePage(rect, page))
+        ResizeObject(object, ClipToPage(rect, page));
     object->SetObjectSettings(this);
     if (object->fObjectType == kFileOverlayObjectTag || object->fObjectType == kTransparentOverlayObjectTag)
         AskForOverlayGraphic(object);
@@ -705,7 +732,13 @@ void TLayoutView::AskForOverlayGraphic(TLayoutObject* object)
 
 void TLayoutView::DropImageObject()
 {
-    CLongRect_AC rect(0, 0, 200, 200);
+    DropImageObject(CLongRect_AC(0, 0, Long2Fix(200), Long2Fix(200)));
+}
+
+void TLayoutView::DropImageObject(const CLongRect_AC& place)
+{
+    // The size window works in whole points.
+    CLongRect_AC rect(Fix2Long(place.left), Fix2Long(place.top), Fix2Long(place.right), Fix2Long(place.bottom));
     bool proportional = false;
     if (!GetNewObjectSize(rect, proportional))
         return;
@@ -733,18 +766,21 @@ void TLayoutView::DropImageObject()
     GetRealSize(page);
     const double W = Fix2X(page.h);
     const double H = Fix2X(page.v);
-    const double w = Fix2X(rect.right);
-    const double h = Fix2X(rect.bottom);
+    const double w = Fix2X(rect.right - rect.left);
+    const double h = Fix2X(rect.bottom - rect.top);
     if (W < columns * w || H < rows * h) {
         DisplayNormalMessage(kDoesNotFit);
         return;
     }
     const Fixed hGap = X2Fix((W - columns * w) / double(columns + 1));
     const Fixed vGap = X2Fix((H - rows * h) / double(rows + 1));
-    const Fixed hStep = rect.right + hGap;
-    const Fixed vStep = rect.bottom + vGap;
+    const Fixed hStep = rect.right - rect.left + hGap;
+    const Fixed vStep = rect.bottom - rect.top + vGap;
 
-    rect.Offset(CLongPoint_AC(hGap, vGap));
+    // One object lands where it was put (as the size window shows it);
+    // several are spread over the page by equal gaps.
+    if (rows * columns > 1)
+        rect.Offset(CLongPoint_AC(hGap - rect.left, vGap - rect.top));
     TImageObject* first = TImageObject::New(rect);
     AddObject(first);
     first->SetProportional(proportional);

@@ -83,6 +83,9 @@ inline constexpr long cShowPageInfo = 1115;
 inline constexpr long cChangePageSize = 1117;
 inline constexpr long cShowGuides = 1195;
 inline constexpr long cOpenNode = 1317;
+// Side of a new object put on the page with a click or dropped from the
+// palette, in view pixels from the point.
+inline constexpr long kNewObjectSide = 100;
 // View resource of the rows-and-columns window of the first image objects.
 inline constexpr short kImageRowsWindowID = 1115;
 // Deactivates and activates the window again, which redraws it.
@@ -271,8 +274,15 @@ public:
     TNodeViewObject* DuplicateNodeObject(TNodeViewObject* object, CLongPoint_AC offset);
     // A new object from the tool palette dropped at `where` (view coordinates).
     void HandleDropLayoutObjects(TView* view, const CLongPoint_AC& where, TDataPackage* package);
-    // The first image objects of a layout: one size, then rows and columns
-    // spread evenly over the page.
+    // A new object of the kind `tag` put on the page over `place` (view
+    // coordinates): dropped from the palette, or clicked or dragged with an
+    // object tool. It is selected and the arrow becomes the tool again.
+    void PlaceNewObject(unsigned long tag, CLongRect_AC place);
+    // The first image objects of a layout: the size asked for starting from
+    // `place` (page units); one object lands there, several (rows and
+    // columns asked for in a template) are spread evenly over the page.
+    // Without a place the size starts 200 points square at the page's corner.
+    void DropImageObject(const CLongRect_AC& place);
     void DropImageObject();
     // A file or transparent overlay just dropped asks for its graphic in its
     // settings window; without one it is removed and freed.

@@ -9,8 +9,7 @@ from daylib import (  # noqa: F401
 
 def layout_editor(day):
     """Utilities, Templates, New Template, OK: the design window. A quick click on T makes it the tool (the
-    arrow's mark goes to T) and a click or a drag on the empty page adds nothing; T pressed, held and dragged
-    onto the page adds a text there and opens its settings window below the menu bar, over none of the
+    arrow's mark goes to T); T pressed, held and dragged onto the page adds a text there and opens its settings window below the menu bar, over none of the
     editor's floating windows. The text typed and Apply shows on the page; Layout > Save, a name typed and
     Return write the template, which holds the text."""
     d, v = day.display, day.views
@@ -34,13 +33,7 @@ def layout_editor(day):
     check(drawn(before, screen_rect(arrow)) != drawn(after, screen_rect(arrow)), "the arrow tool kept its mark")
     check(drawn(before, screen_rect(text_tool)) != drawn(after, screen_rect(text_tool)),
           "a click on T shows no mark on T")
-    # The empty page with T the tool: a click and a drag select nothing and add nothing.
     page = (x + 120, y + 120, 240, 160)
-    d.click(page[0] + 60, page[1] + 40)
-    d.drag((page[0] + 40, page[1] + 60), (page[0] + 200, page[1] + 150))
-    time.sleep(0.5)
-    check(not d.has_window(r"^Text$"), "a click on the page with T opened a text's settings window")
-    check(d.shot().count(page, lambda p: not near((255, 255, 255), 8)(p)) == 0, "the click on the page drew on it")
     # Pressed and held on T, dragged to the page: a text there.
     sx, sy, _, _ = screen_rect(text_tool)
     sx, sy = sx + text_tool[2] // 2, sy + text_tool[3] // 2

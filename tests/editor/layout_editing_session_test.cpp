@@ -290,12 +290,14 @@ protected:
         ASSERT_NE(button, nullptr) << tool;
         Drag(window, button, CLongPoint_AC(17, 17), PagePoint(view, page));
     }
-    // The image tool onto page point `page`: 3 x 2 inches (window 1116), one
-    // row and column (1115).
+    // The image tool onto page point `page`: 3 x 2 inches there (window
+    // 1116), one row and column (1115).
     void DragImageTool(TDesignWindow* window, CLongPoint_AC page)
     {
-        SetModalResponder([](TWindow* asked) -> IDType {
+        SetModalResponder([page](TWindow* asked) -> IDType {
             if (auto* width = dynamic_cast<TFloatText*>(asked->FindSubView(Id("hsiz")))) {
+                dynamic_cast<TFloatText*>(asked->FindSubView(Id("xloc")))->SetValue(page.h / 72.0, false);
+                dynamic_cast<TFloatText*>(asked->FindSubView(Id("yloc")))->SetValue(page.v / 72.0, false);
                 width->SetValue(3, false);
                 dynamic_cast<TFloatText*>(asked->FindSubView(Id("vsiz")))->SetValue(2, false);
             } else {
@@ -356,8 +358,9 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     CList_AC* objects = view->GetLayoutObjects();
     ASSERT_EQ(objects->GetSize(), 1);
 
-    // The image tool onto the page: 3 x 2 inches, one row and column.
-    DragImageTool(design, CLongPoint_AC(300, 300));
+    // The image tool onto the page: 3 x 2 inches, one row and column, where
+    // it was let go.
+    DragImageTool(design, CLongPoint_AC(180, 288));
     TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->fBounds, Points(180, 288, 396, 432));
@@ -543,7 +546,7 @@ TEST_F(LayoutEditingSession, UndoOfADeletePutsEachObjectBackInItsPlace)
         ASSERT_NE(design, nullptr);
         TLayoutView* view = design->GetLayoutView();
         CList_AC* objects = view->GetLayoutObjects();
-        DragImageTool(design, CLongPoint_AC(300, 300));
+        DragImageTool(design, CLongPoint_AC(180, 288));
         DragTool(design, "text", CLongPoint_AC(72, 72));
         view->CloseObjectSettingsWindow();
         ASSERT_EQ(objects->GetSize(), 3);
@@ -634,7 +637,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     CList_AC* objects = view->GetLayoutObjects();
 
     // The image tool: 3 x 2 inches (1116), one row and column (1115).
-    DragImageTool(design, CLongPoint_AC(300, 300));
+    DragImageTool(design, CLongPoint_AC(180, 288));
     TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
     ASSERT_NE(image, nullptr);
 

@@ -280,8 +280,8 @@ TEST_F(LayoutViewCommandsTest, FirstImageObjectAsksSizeThenRowsAndColumns)
     EXPECT_TRUE(markIndexDimmed);
     CList_AC* objects = view->GetLayoutObjects();
     ASSERT_EQ(objects->GetSize(), 1);
-    // 200 points square, centred by equal gaps.
-    EXPECT_EQ(At(objects, 1)->fBounds, Points(188, 260, 388, 460));
+    // Where it was dropped, in the size of a drop.
+    EXPECT_EQ(At(objects, 1)->fBounds, Points(50, 50, 150, 150));
     EXPECT_TRUE(view->IsObjectSelected(At(objects, 1)));
 }
 
@@ -358,14 +358,18 @@ TEST_F(LayoutViewCommandsTest, ClicksByTool)
     view->AddObject(text);
     view->AddObject(background);
 
-    // The text tool leaves the image alone; empty space deselects all.
+    // The text tool leaves the image alone: a press on it, or on empty
+    // space, deselects all and places a new text there.
     view->SetCurrentTool(MakeOSType("text"));
     view->SelectObject(text, true, false);
     Click(view, CLongPoint_AC(150, 150));
     EXPECT_FALSE(view->IsObjectSelected(image));
-    EXPECT_TRUE(view->posted.empty());
+    EXPECT_EQ(view->posted, std::vector<long>({ cNewObjectPlacer }));
+    view->posted.clear();
     Click(view, CLongPoint_AC(250, 50));
     EXPECT_FALSE(view->IsAnyObjectSelected());
+    EXPECT_EQ(view->posted, std::vector<long>({ cNewObjectPlacer }));
+    view->posted.clear();
 
     // The text tool on a text selects it and moves it at once.
     Click(view, CLongPoint_AC(350, 150));
