@@ -10,27 +10,6 @@ TILL_MESSAGE = "The point-of-sale application is not running"
 TILL_SWITCH = "Print without the POS application"
 
 
-def make_package(day):
-    """Utilities, Set Up Packages, New Package: a price typed, the canvas added as its item, OK, Done."""
-    d, v = day.display, day.views
-    d.click_in(day.main_window(), v.control(1000, "util"))
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "pckw"))
-    d.click_in(d.window(r"^Packages$"), v.control(1380, "cpwn"))
-    editor = d.window(r"^Package$")
-    d.click_in(editor, v.control(1381, "pric"))
-    d.key("End")
-    d.key(*["BackSpace"] * 6)
-    d.type("20")
-    d.click_in(editor, v.control(1381, "addi"))
-    time.sleep(0.5)
-    d.click_in(editor, v.control(1381, "ok  "))
-    d.gone(r"^Package$")
-    d.click_in(d.window(r"^Packages$"), v.control(1380, "ok  "))
-    d.gone(r"^Packages$")
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
-    d.gone(r"^Utilities$")
-
-
 def till_switch(day):
     """Preferences, VORL-X Quintelo Prefs (the list's last but one group, scrolled to its end): the switch
     to print without the till program, OK."""
