@@ -148,7 +148,12 @@ void SetInputHandlerEmail(const QString& email)
         return;
     }
     handler->SetEmail(isValidEmailEntryAddress(email) ? CStr255_AC::FromUtf8(email.toStdString()) : CStr255_AC());
-    NSLog("E-mail entry: the input handler's address is \"%s\"", handler->GetEmail().ToUtf8().c_str());
+    // The customer's address is personal: the log says only that one came.
+    const std::size_t length = handler->GetEmail().ToUtf8().size();
+    if (length)
+        NSLog("E-mail entry: the input handler has the customer's address (%zu characters)", length);
+    else
+        NSLog("E-mail entry: the input handler has no address for the customer");
 }
 
 void SetEmailEntryBuffer(const char* bytes, std::size_t length)

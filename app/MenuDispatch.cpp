@@ -366,6 +366,12 @@ void TVorl2000Application::DoReturnToMainWindow()
             camera->TakeLastPictures();
     if (handler && !CheckIfDeleteAllImages(*handler))
         return;
+    CloseSitting();
+}
+
+void TVorl2000Application::CloseSitting()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
     const bool sittingStarted = handler && handler->IsStartSitting();
     if (sittingStarted) {
         if (TCameraHandler* camera = getCurrentCameraHandler()) {

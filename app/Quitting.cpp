@@ -2,6 +2,9 @@
 #include "app/WebPrintJobs.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "capture/TCameraHandler.h"
+#include "sittings/TVORLFileHandler.h"
 #include "app/Vorl2000Application.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -19,6 +22,10 @@
 #include "system/AppleEvents.h"
 #include "system/AutoreleasePool.h"
 #include "system/Log.h"
+#include "framework/EventPump.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <cstring>
 #include <string>
@@ -110,4 +117,45 @@ void TVorl2000Application::Close()
     delete gVorlNotificationCenter;
     gVorlNotificationCenter = nullptr;
     TApplication::Close();
+}
+
+void TVorl2000Application::EndForSession(int signalNumber)
+{
+    if (fSessionEnding)
+        return;
+    fSessionEnding = true;
+    NSLog("The session ends (signal %d): the station quits as its Quit does, asking nothing", signalNumber);
+    // Nobody is there to answer: each question takes its answer that
+    // changes nothing (and is logged).
+    SetAlertPresenter(nullptr);
+    // From the event loop itself: each dialog up (one a step of the quit
+    // may still raise too) is cancelled first, innermost first, so that
+    // whatever asked for it goes on from its cancel before the quit.
+    auto* steps = new QTimer(QCoreApplication::instance());
+    steps->setInterval(20);
+    QObject::connect(steps, &QTimer::timeout, [this] {
+        if (IsPumpingEvents())
+            return;
+        if (IsInModalDialog()) {
+            CancelFrontModalDialog();
+            return;
+        }
+        if (fSessionQuitStarted)
+            return;
+        fSessionQuitStarted = true;
+        QuitWithoutQuestions();
+    });
+    steps->start();
+}
+
+void TVorl2000Application::QuitWithoutQuestions()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    // The pictures that arrived since the last poll are the customer's.
+    if (handler && handler->IsStartSitting())
+        if (TCameraHandler* camera = getCurrentCameraHandler())
+            camera->TakeLastPictures();
+    if (fPreviewWindow || (handler && handler->IsStartSitting()))
+        CloseSitting();
+    Terminate(0);
 }

@@ -22,12 +22,14 @@
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
+#include "files/Aliases.h"
 #include "files/Folders.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 #include "system/UserDefaults.h"
 
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -61,6 +63,38 @@ bool existsBesideApplication(const char* name)
     return FSMakeFSSpec(appvRefNum, appDirID, CStr255_AC(name), &item) == noErr && IsExistingDirectory(&item);
 }
 
+// The folder the studio chose (its alias `aliasID`) when its disk is not
+// there now (not mounted yet, a server away): the folder's and the disk's
+// names for the operator; empty when no alias is stored or its disk is here.
+std::string ChosenFolderOnAnAbsentDisk(short aliasID)
+{
+    AliasHandle alias = ReadAliasHandle(aliasID);
+    if (!alias)
+        return {};
+    std::string path;
+    const OSErr err = ResolveAliasToPath(alias, path);
+    Str63 folder {}, disk {};
+    GetAliasInfo(alias, asiAliasName, folder);
+    GetAliasInfo(alias, asiVolumeName, disk);
+    DisposeHandle(alias);
+    if (err != nsvErr)
+        return {};
+    return "\"" + CStr255_AC(folder).ToUtf8() + "\" on the disk \"" + CStr255_AC(disk).ToUtf8() + "\"";
+}
+
+// Tells, once a run for each folder, that the folder chosen cannot be reached
+// and where the day's work goes meanwhile; the choice itself is kept.
+void TellOfAbsentDisk(const char* what, const std::string& chosen, const char* standIn)
+{
+    static std::set<std::string> told;
+    if (!told.insert(what).second)
+        return;
+    const std::string text = std::string("The ") + what + " " + chosen
+        + " cannot be reached: is its disk connected? Until it is, the work goes to \"" + standIn
+        + "\" beside the application; the folder chosen is kept.";
+    DisplayNormalMessage(CStr255_AC::FromUtf8(text).Data());
+}
+
 // A folder whose alias did not resolve, while its create switch is on: found
 // again on its remembered volume (a zero id counts as the application
 // folder), else `defaultName` created beside the application. The folder's
@@ -68,7 +102,7 @@ bool existsBesideApplication(const char* name)
 // form goes into `folder` and is saved as alias `aliasID`. True when it was
 // found or created and exists.
 bool refindOrCreateFolder(short& vRefNum, long& dirID, tmyFSSpec& folder, const char* defaultName, const char* label,
-                          short aliasID, TView* statusView)
+                          short aliasID, TView* statusView, bool keepChoice = false)
 {
     if (dirID == 0)
         dirID = appDirID;
@@ -84,6 +118,9 @@ bool refindOrCreateFolder(short& vRefNum, long& dirID, tmyFSSpec& folder, const 
     FSSpec item {};
     if (!have || GetFolderFSSpec(vRefNum, dirID, &item) != noErr)
         return false;
+    // A folder only standing in for the studio's choice is never saved as it.
+    if (keepChoice)
+        return true;
     SetItemForm(folder, item);
     SaveFSSpecAsAliasHandle(&item, aliasID);
     return true;
@@ -150,10 +187,17 @@ void validateSpoolerFolderAtStartUp(bool second, TView* statusView)
         }
         return;
     }
+    const std::string absent = ChosenFolderOnAnAbsentDisk(aliasID);
     short vRefNum = second ? prefs->spooler2VRefNum : prefs->spoolerVRefNum;
     long dirID = second ? prefs->spooler2DirID : prefs->spoolerDirID;
+    if (!absent.empty()) {
+        TellOfAbsentDisk(second ? "second spooler folder" : "spooler folder", absent, "Vorl-Processor Folder \u0192");
+        // The stand-in beside the application (not the absent disk's folder id).
+        vRefNum = appvRefNum;
+        dirID = appDirID;
+    }
     const bool have = refindOrCreateFolder(vRefNum, dirID, folder, "Vorl-Processor Folder \xC4", "SPOOLER FOLDER", aliasID,
-                                           statusView);
+                                           statusView, !absent.empty());
     store(vRefNum, dirID);
     if (have && IsExistingDirectory(vRefNum, dirID))
         makeSubFolders();
@@ -195,6 +239,7 @@ void validateLogFileFolder()
     SaveFSSpecAsAliasHandle(&folder);
 }
 
+
 } // namespace
 
 bool mainImagesFolderIsElsewhere()
@@ -220,6 +265,9 @@ void validateMainImagesFolder()
         DisplayNormalMessage("MAIN IMAGES FOLDER DOES NOT EXIST!!!!!");
         return;
     }
+    const std::string absent = ChosenFolderOnAnAbsentDisk(kMainImagesAliasID);
+    if (!absent.empty())
+        TellOfAbsentDisk("main images folder", absent, "MAIN IMAGES FOLDER \u0192");
     // The default folder beside the application, with the folders above it.
     const std::string path = defaultMainImagesFolderPath();
     std::error_code ec;
@@ -231,9 +279,12 @@ void validateMainImagesFolder()
         NSLog("The main images folder \"%s\" is not a folder; nothing stored", path.c_str());
         return;
     }
-    SetItemForm(prefs->mainImagesFolder, item);
     prefs->mainVRefNum = item.vRefNum;
     prefs->mainDirID = GetFolderDirID(item);
+    // Standing in for the studio's folder, the default is not saved as its choice.
+    if (!absent.empty())
+        return;
+    SetItemForm(prefs->mainImagesFolder, item);
     SaveFSSpecAsAliasHandle(&item, kMainImagesAliasID);
 }
 

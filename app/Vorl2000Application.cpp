@@ -27,6 +27,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/Messages.h"
+#include "system/UserDefaults.h"
 #include "foundation/ProgressIndicator.h"
 #include "app/Quitting.h"
 #include "foundation/QVLogFileManager.h"
@@ -217,7 +218,11 @@ void TVorl2000Application::IVorl2000Application()
         DisplayNormalMessage(CStr255_AC::FromUtf8("Another version of VORL-X is already running…").Data());
         fEnding = true;
         Quit(0);
+        return;
     }
+    // Unguarded: a second copy on the same folders would not be noticed.
+    if (const std::string problem = instanceLockProblem(); !problem.empty())
+        DisplayNormalMessage(CStr255_AC::FromUtf8(problem.c_str()).Data());
 }
 
 void TVorl2000Application::CreateApplicationSplashScreen()
@@ -239,6 +244,26 @@ void TVorl2000Application::DestroyApplicationSplashScreen()
     ParamText(nullptr, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// Told once, at start: the studio's settings could not be read, so every
+// group shows its factory values (the file itself is kept).
+void TellOfUnreadSettings()
+{
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    std::string text;
+    if (!defaults.keptAside().empty())
+        text = "The settings could not be read: every setting is back at its factory value.\rThe damaged settings file is kept as \""
+            + defaults.keptAside() + "\".";
+    else if (defaults.unreadable())
+        text = "The settings file \"" + defaults.path()
+            + "\" could not be read: the settings are the factory values for now, and nothing is saved over the file.";
+    if (!text.empty())
+        DisplayNormalMessage(CStr255_AC::FromUtf8(text).Data());
+}
+
+} // namespace
+
 void TVorl2000Application::InitializeApplication()
 {
     auto status = [this](const char* text) { UpdateSplashScreenMessage(CStr255_AC::FromUtf8(text)); };
@@ -256,6 +281,7 @@ void TVorl2000Application::InitializeApplication()
 
     status("Initializing Preferences…");
     ReadPreferences();
+    TellOfUnreadSettings();
     status("Read the Preferences from File…");
 
     setFloatWindowHandler(nullptr);

@@ -250,6 +250,22 @@ private:
     void DoStartUpCommand(CommandNumber command);
     // Set when start-up decided to end the process (a second copy).
     bool fEnding { false };
+    // The sitting's end without its questions: the pictures that came last
+    // taken in, the camera's sitting ended, the preview window closed.
+    void CloseSitting();
+    // The session's end: its steps (see EndForSession).
+    void QuitWithoutQuestions();
+    bool fSessionEnding { false };
+    bool fSessionQuitStarted { false };
+
+public:
+    // The system ends the operator's session (a signal from a logout, a
+    // shutdown or a service manager): every dialog up is cancelled, every
+    // question takes its answer that changes nothing, the sitting is closed
+    // with its pictures kept, and the station quits as its Quit does (the
+    // preferences saved, the miscellaneous folder emptied, "quit" to the
+    // companions).
+    void EndForSession(int signalNumber);
 };
 
 // gApplication as the application class; null while none exists (tests that

@@ -10,6 +10,7 @@
 #include "framework/Menus.h"
 #include "framework/QtAlertPresenter.h"
 #include "system/Bundle.h"
+#include "system/SessionSignals.h"
 
 #include <QApplication>
 
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TVorl2000Application application;
+        // A logout or shutdown quits as the Quit command does.
+        WatchSessionEndSignals([&application](int signalNumber) { application.EndForSession(signalNumber); });
         result = application.Run();
+        WatchSessionEndSignals(nullptr);
     }
     SetAlertPresenter(nullptr);
     return result;

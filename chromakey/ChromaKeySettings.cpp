@@ -1,4 +1,5 @@
 #include "chromakey/ChromaKeySettings.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/QVLogFileManager.h"
 #include "prefs/PreferenceKeys.h"
@@ -137,26 +138,14 @@ bool UsableStoredKey(const tChromaKeySettings& rec, const char* which)
     return false;
 }
 
-// Formats one line in a 512-byte buffer and appends it; a longer line is
-// formatted again in a buffer of its size, never cut.
+// Formats one line, numbers in the C form whatever the locale, and appends
+// it whole.
 __attribute__((format(printf, 2, 3))) void AppendLine(std::string& out, const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
+    out += FormatCv(format, args);
     va_end(args);
-    if (length < 0)
-        return;
-    if (std::size_t(length) < sizeof line) {
-        out.append(line, std::size_t(length));
-        return;
-    }
-    std::string longLine(std::size_t(length) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(longLine.data(), longLine.size(), format, args);
-    va_end(args);
-    out.append(longLine.data(), std::size_t(length));
 }
 
 // A name field of 256 bytes: up to its terminating zero, at most 255

@@ -131,6 +131,11 @@ void refresh_tune_core(fixcoef* rec)
 
 void TShellKeyMgr2::Reshape(short h, short v, bool fromImage)
 {
+    Reshape(h, v, fromImage, GetCurrentKeyModifiers());
+}
+
+void TShellKeyMgr2::Reshape(short h, short v, bool fromImage, UInt16 modifiers)
+{
     if (fromImage) {
         if (fFGMap == nullptr || h < 0 || v < 0 || h >= fWidth || v >= fHeight)
             return;
@@ -142,7 +147,7 @@ void TShellKeyMgr2::Reshape(short h, short v, bool fromImage)
     switch (fOperationMode) {
     case 0:
         fEngine.pb_select_bg(&fSample);
-        if ((GetCurrentKeyModifiers() & optionKey) != 0 && fFGMap)
+        if ((modifiers & optionKey) != 0 && fFGMap)
             fEngine.pb_select_fg_histogram(fFGMap, fWidth, fHeight);
         break;
     case 1:
@@ -276,6 +281,7 @@ TReshapeCommand::TReshapeCommand(long number, TShellKeyMgr2* mgr, TView* context
     , fView(viewToRefresh)
     , fKeyManager(mgr)
     , fPoint(point)
+    , fModifiers(GetCurrentKeyModifiers())
 {
     if (fKeyManager)
         fBefore = *fKeyManager->GetParameters();
@@ -283,8 +289,10 @@ TReshapeCommand::TReshapeCommand(long number, TShellKeyMgr2* mgr, TView* context
 
 void TReshapeCommand::DoIt()
 {
-    if (fKeyManager)
-        fKeyManager->Reshape(ClampToShort(fPoint.h), ClampToShort(fPoint.v), true);
+    if (fKeyManager) {
+        fKeyManager->Reshape(ClampToShort(fPoint.h), ClampToShort(fPoint.v), true, fModifiers);
+        fAfter = *fKeyManager->GetParameters();
+    }
     RefreshView(fView);
 }
 
@@ -295,7 +303,7 @@ void TReshapeCommand::UndoIt()
 
 void TReshapeCommand::RedoIt()
 {
-    DoIt();
+    PutKeyBack(fKeyManager, fAfter, fView);
 }
 
 TReshapeRectCommand::TReshapeRectCommand(long number, TShellKeyMgr2* mgr, TView* context, CRect_AC rect,

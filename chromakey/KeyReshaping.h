@@ -58,7 +58,8 @@ public:
     virtual void Refresh(bool all) = 0;
 };
 
-// A click edit at one image pixel (v, h); Redo samples the pixel again.
+// A click edit at one image pixel (v, h), as the keys held at the click
+// say; Redo gives back the key the edit made.
 class TReshapeCommand : public TCommand {
 public:
     TReshapeCommand(long number, TShellKeyMgr2* mgr, TView* context, CLongPoint_AC point, TView* viewToRefresh);
@@ -72,7 +73,9 @@ private:
     TView* fView { nullptr };
     TShellKeyMgr2* fKeyManager { nullptr };
     CLongPoint_AC fPoint;
+    UInt16 fModifiers { 0 }; // the keys held at the click
     fixcoef fBefore {};
+    fixcoef fAfter {};
 };
 
 // A rectangle edit (image pixels); Redo restores the record it made

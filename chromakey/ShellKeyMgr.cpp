@@ -1,4 +1,5 @@
 #include "chromakey/ShellKeyMgr.h"
+#include "base/CLocaleText.h"
 
 #include "chromakey/JunkMasks.h"
 #include "chromakey/PrintKeying.h"
@@ -657,7 +658,7 @@ void TShellKeyMgr2::DisplayImage()
         fDefocus = 0;
     }
     if (!(fShrink >= 0.0f && fShrink <= 1.0f)) {
-        std::snprintf(text, sizeof text, "fShrinkValue is %f", double(fShrink));
+        SnprintfC(text, sizeof text, "fShrinkValue is %f", double(fShrink));
         DisplayNormalMessage(text);
         fShrink = 0.0f;
     }

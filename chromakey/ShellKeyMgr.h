@@ -271,6 +271,10 @@ public:
     // foreground map at (h, v) first; a point outside the map samples
     // nothing and changes nothing. Marks the manager reshaped.
     virtual void Reshape(short h, short v, bool fromImage);
+    // The same edit as the keys `modifiers` held (a click's own, kept by its
+    // command): with Option, the first mode also takes the foreground's
+    // colours in.
+    void Reshape(short h, short v, bool fromImage, UInt16 modifiers);
     // Every point of `r` (both ends included, x outer, y inner) inside the
     // foreground map, thinned to about 32,768 points, each one edit.
     void Reshape(CRect_AC r);

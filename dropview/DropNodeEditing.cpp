@@ -3,6 +3,7 @@
 // full-size image, and the whole keyed page rendered for previewing.
 
 #include "dropview/TDropPreviewImage.h"
+#include "base/CLocaleText.h"
 
 #include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/TDragAndDropToolWindow.h"
@@ -77,7 +78,7 @@ void ShowShrink(TWindow* window, float shrink)
         field->SetValue(double(shrink), true);
     } else if (auto* text = dynamic_cast<TStaticText*>(view)) {
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%.2f", double(std::clamp(shrink, 0.0f, 1.0f)));
+        SnprintfC(digits, sizeof digits, "%.2f", double(std::clamp(shrink, 0.0f, 1.0f)));
         text->SetText(CStr255_AC(digits), true);
     }
 }

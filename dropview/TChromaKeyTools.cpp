@@ -1,4 +1,5 @@
 #include "dropview/TChromaKeyTools.h"
+#include "base/CLocaleText.h"
 
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
@@ -63,7 +64,7 @@ void SetControlNumber(TView* root, IDType id, double value, bool fraction)
     if (auto* text = dynamic_cast<TStaticText*>(view)) {
         char digits[32];
         if (fraction)
-            std::snprintf(digits, sizeof digits, "%.2f", value);
+            SnprintfC(digits, sizeof digits, "%.2f", value);
         else
             std::snprintf(digits, sizeof digits, "%ld", long(value));
         text->SetText(CStr255_AC(digits), true);

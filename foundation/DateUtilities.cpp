@@ -1,4 +1,5 @@
 #include "foundation/DateUtilities.h"
+#include "base/CLocaleText.h"
 
 #include "base/MacDates.h"
 #include "base/MacRoman.h"
@@ -111,7 +112,7 @@ bool getStdCDateTime(char* out, const char* format)
     const std::time_t now = CurrentWallTime();
     std::tm local {};
     localtime_r(&now, &local);
-    if (std::strftime(out, kStdDateTimeOutSize, formatBuffer, &local) == 0) {
+    if (StrftimeC(out, kStdDateTimeOutSize, formatBuffer, &local) == 0) {
         out[0] = 0; // did not fit: the buffer's contents are undefined
         return false;
     }

@@ -1,5 +1,6 @@
 #include "foundation/Fields.h"
 
+#include "base/CLocaleText.h"
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
 #include "base/MacMemory.h"
@@ -146,8 +147,10 @@ long TFloatText::GetValidationError()
 {
     CStr255_AC text;
     GetText(text);
+    // The operator's decimal point may be a point or a comma ("12,50").
+    const CStr255_AC typed = CStr255_AC::FromBytes(TypedNumberInCForm(text.Bytes()));
     extended80 x {};
-    const FormatStatus status = StringToExtended(text.Data(), &gGeneralFormat, &gDefaultParts, &x);
+    const FormatStatus status = StringToExtended(typed.Data(), &gGeneralFormat, &gDefaultParts, &x);
     if (status != fFormatOK && status != fBestGuess)
         return 1;
     const double number = x80tod(&x);

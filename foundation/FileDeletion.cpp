@@ -1,4 +1,5 @@
 #include "foundation/FileDeletion.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
@@ -162,9 +163,7 @@ bool hasVideoExtension(const std::string& name)
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    return extension == "mp4";
+    return EqualsIgnoringAsciiCase(std::string_view(name).substr(dot + 1), "mp4");
 }
 
 // The name-prefix match: `name` begins with `prefix` (both upper-cased) and

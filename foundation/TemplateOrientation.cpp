@@ -1,6 +1,7 @@
 #include "foundation/TemplateOrientation.h"
 
 #include "foundation/FileIdentity.h"
+#include "base/CLocaleText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +15,7 @@ constexpr char kPortraitSuffix[] = "_PORTRAIT";
 // Where `suffix` (upper case) first occurs in `name`, ignoring case.
 std::string::size_type findIgnoringCase(const std::string& name, const char* suffix)
 {
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return char(c < 0x80 ? std::toupper(c) : c); });
-    return upper.find(suffix);
+    return AsciiUppercased(name).find(suffix);
 }
 
 } // namespace

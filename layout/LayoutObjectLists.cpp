@@ -2,6 +2,7 @@
 // its page size into a canvas's template record, and the counts the print
 // request takes of a template before it prints.
 #include "layout/TemplateThumbnails.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
@@ -291,7 +292,7 @@ long GroupNumberFromGroupPhotoName(const unsigned char* name)
     if (text.size() < kPrefixLength + 2)
         return 0;
     for (std::size_t i = 0; i < kPrefixLength; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != kPrefix[i])
+        if (AsciiUpper(text[i]) != kPrefix[i])
             return 0;
     // The number stands at the 13th character, one or two digits long.
     long number = 0;

@@ -1,4 +1,5 @@
 #include "layout/StarterTemplates.h"
+#include "base/CLocaleText.h"
 
 #include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/ChromaKeySettings.h"
@@ -60,7 +61,10 @@ std::optional<Inches> firstSize(const std::string& text)
     std::smatch match;
     if (!std::regex_search(text, match, size))
         return std::nullopt;
-    return Inches { std::stod(match[1].str()), std::stod(match[2].str()) };
+    Inches inches {};
+    if (!ParseCNumber(match[1].str(), inches.width) || !ParseCNumber(match[2].str(), inches.height))
+        return std::nullopt;
+    return inches;
 }
 
 Orientation orientationOf(const std::string& name)

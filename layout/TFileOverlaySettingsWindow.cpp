@@ -1,4 +1,5 @@
 #include "layout/TFileOverlaySettingsWindow.h"
+#include "base/CLocaleText.h"
 
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
@@ -73,9 +74,7 @@ void TakeNotp(TWindow* window, short& flag)
 short GroupNumberOf(const FSSpec& file)
 {
     CStr255_AC name(file.name);
-    std::string upper = name.ToUtf8();
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = AsciiUppercased(name.ToUtf8());
     if (upper.size() < 13 || upper.compare(0, 11, kGroupPhotoName) != 0)
         return 0;
     const auto digit = [&upper](std::size_t i) { return i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])); };

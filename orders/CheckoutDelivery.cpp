@@ -1,4 +1,5 @@
 #include "orders/CheckoutDelivery.h"
+#include "base/CLocaleText.h"
 
 #include "orders/PointOfSale.h"
 #include "orders/SessionPrint.h"
@@ -89,9 +90,7 @@ std::string LowerExtension(const std::string& name, std::string* stem = nullptr)
         *stem = dot == std::string::npos ? name : name.substr(0, dot);
     if (dot == std::string::npos)
         return std::string();
-    std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
+    return AsciiLowercased(std::string_view(name).substr(dot + 1));
 }
 
 // The movie of the sitting: the first image whose name, without its last

@@ -5,6 +5,7 @@
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderCreation.h"
+#include "foundation/Messages.h"
 #include "foundation/UnreadableFiles.h"
 #include "printers/PrintServerPrefs.h"
 
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -165,6 +167,25 @@ TFile* MakeCountFile(bool processorFile, const CStr255_AC& dayText, bool create)
     return file;
 }
 
+// Writes a record (version 9904) as the whole content of the file at
+// `path`, atomically, keeping the file's mode. 0 or the error, with the
+// errno in `error`.
+short WriteRecord(const std::string& path, const tPrintQuantityInfo& record, int& error)
+{
+    error = 0;
+    if (path.empty())
+        return kPrintCountNoFile;
+    tPrintQuantityInfo copy = record;
+    copy.version = kPrintCountVersion;
+    convertFromHostPrintQuantityInfo(&copy);
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewCountFileMode;
+    if (WriteFileAtomically(path, &copy, sizeof copy, mode, &error))
+        return noErr;
+    NSLog("print count file \"%s\" could not be written: %s", path.c_str(), std::strerror(error));
+    return ErrnoToOSErr(error);
+}
+
 // Reading through a file object (the two public forms).
 short ReadThroughFile(TFile* file, tPrintQuantityInfo* record)
 {
@@ -205,6 +226,123 @@ void AddToRecord(tPrintQuantityInfo& record, short quantity, short kind, short p
         add(record.printerCanvasCounts[printerOrPackage][canvas]);
 }
 
+
+QDate Today() { return QDateTime::fromSecsSinceEpoch(CurrentWallTime()).date(); }
+
+CStr255_AC DayText(const QDate& day)
+{
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", day.month(), day.day(), day.year());
+    return CStr255_AC(text);
+}
+
+// Counts that could not be written, by the file they belong to (a count
+// file's path, or "totals " and the day of the day's totals): each is added to
+// that file with its next count. The operator hears of it once, until every
+// held count has been written.
+std::map<std::string, std::vector<tHeldPrintCount>> gHeldCounts;
+bool gOperatorToldOfHeldCounts = false;
+
+void HoldCount(const std::string& file, const tHeldPrintCount& count, int error)
+{
+    gHeldCounts[file].push_back(count);
+    NSLog("the print count for \"%s\" is kept in memory until it can be written (%zu held)", file.c_str(),
+          gHeldCounts[file].size());
+    if (gOperatorToldOfHeldCounts)
+        return;
+    gOperatorToldOfHeldCounts = true;
+    std::string text = "The print counts could not be saved in the print server folder";
+    if (error != 0)
+        text += std::string(" (") + std::strerror(error) + ")";
+    text += ". They are kept and saved with the next count.";
+    DisplayNormalMessage(text.c_str());
+}
+
+void CountsWritten(const std::string& file)
+{
+    const auto held = gHeldCounts.find(file);
+    if (held != gHeldCounts.end()) {
+        NSLog("%zu held print count(s) written to \"%s\"", held->second.size(), file.c_str());
+        gHeldCounts.erase(held);
+    }
+    if (gHeldCounts.empty())
+        gOperatorToldOfHeldCounts = false;
+}
+
+// Writes a record into the count file at `path` (made when missing); 0 or
+// the error, with the errno in `error`.
+short WriteCountFile(bool processorFile, const CStr255_AC& dayText, const tPrintQuantityInfo& record, int& error)
+{
+    error = 0;
+    TFile* file = MakeCountFile(processorFile, dayText, true);
+    if (!file)
+        return kPrintCountNoFile;
+    const short result = WriteRecord(PathOf(file), record, error);
+    delete file;
+    return result;
+}
+
+// One count into one file: with perDay, the day's totals and then the day's
+// count file of `day`; else the cumulative file.
+short CountOnDay(short quantity, short kind, short printerOrPackage, short canvas, bool processorFile, bool perDay,
+                 const QDate& day)
+{
+    const tHeldPrintCount count { quantity, kind, printerOrPackage, canvas };
+    if (perDay) {
+        const QString iso = day.toString(QStringLiteral("yyyy-MM-dd"));
+        const std::string totals = std::string(processorFile ? "processor totals " : "totals ") + iso.toStdString();
+        std::vector<tHeldPrintCount> counts;
+        if (const auto held = gHeldCounts.find(totals); held != gHeldCounts.end())
+            counts = held->second;
+        counts.push_back(count);
+        int error = 0;
+        if (saveCountsToDictionaryFileOfDay(counts, processorFile ? 1 : 0, iso, &error))
+            CountsWritten(totals);
+        else
+            HoldCount(totals, count, error);
+    }
+    const CStr255_AC dayText = perDay ? DayText(day) : CStr255_AC();
+    std::string path;
+    if (!CountFilePath(processorFile, dayText, path)) {
+        NSLog("addToPrintCount: the print-server folder is not known; the count is not recorded");
+        return kPrintCountNoFile;
+    }
+    tPrintQuantityInfo record;
+    short result = noErr;
+    switch (ReadCountFile(path, record, result)) {
+    case CountRead::Failed:
+        // Its totals are still in it: leave it, and keep this count for
+        // the next one.
+        HoldCount(path, count, 0);
+        return result;
+    case CountRead::Unusable: {
+        int error = 0;
+        if (SetUnreadableFileAside(path, &error).empty()) {
+            HoldCount(path, count, error);
+            return ErrnoToOSErr(error);
+        }
+        record = {};
+        break;
+    }
+    case CountRead::Record:
+        convertToHostPrintQuantityInfo(&record);
+        break;
+    case CountRead::Nothing:
+        break;
+    }
+    record.version = kPrintCountVersion;
+    if (const auto held = gHeldCounts.find(path); held != gHeldCounts.end())
+        for (const tHeldPrintCount& earlier : held->second)
+            AddToRecord(record, earlier.quantity, earlier.kind, earlier.printerOrPackage, earlier.canvas);
+    AddToRecord(record, quantity, kind, printerOrPackage, canvas);
+    int error = 0;
+    result = WriteCountFile(processorFile, dayText, record, error);
+    if (result == noErr)
+        CountsWritten(path);
+    else
+        HoldCount(path, count, error);
+    return result;
+}
 } // namespace
 
 std::string printServerFolderPath()
@@ -219,50 +357,18 @@ std::string printServerFolderPath()
 
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas)
 {
-    const short cumulative = addToPrintCount(quantity, kind, printerOrPackage, canvas, false, false);
-    const short today = addToPrintCount(quantity, kind, printerOrPackage, canvas, false, true);
-    return cumulative != noErr ? cumulative : today;
+    // The clock is read once for all the files of one count: a print as
+    // midnight passes counts on one day in the day's totals and file.
+    const QDate today = Today();
+    const short cumulative = CountOnDay(quantity, kind, printerOrPackage, canvas, false, false, today);
+    const short day = CountOnDay(quantity, kind, printerOrPackage, canvas, false, true, today);
+    return cumulative != noErr ? cumulative : day;
 }
 
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas, bool processorFile,
                       bool perDay)
 {
-    // The clock is read once: a print at midnight counts on one day in
-    // both of the day's files.
-    const QDate today = QDateTime::fromSecsSinceEpoch(CurrentWallTime()).date();
-    if (perDay)
-        saveToDictionaryFileOfDay(quantity, kind, printerOrPackage, canvas, processorFile ? 1 : 0,
-                                  today.toString(QStringLiteral("yyyy-MM-dd")));
-    const CStr255_AC dayText =
-        perDay ? CStr255_AC(QString::asprintf("%02d-%02d-%d", today.month(), today.day(), today.year()).toLatin1().constData())
-               : CStr255_AC();
-    std::string path;
-    if (!CountFilePath(processorFile, dayText, path)) {
-        NSLog("addToPrintCount: the print-server folder is not known; the count is not recorded");
-        return kPrintCountNoFile;
-    }
-    tPrintQuantityInfo record;
-    short result = noErr;
-    switch (ReadCountFile(path, record, result)) {
-    case CountRead::Failed:
-        // Its totals are still in it: leave it for the next count.
-        return result;
-    case CountRead::Unusable: {
-        int error = 0;
-        if (SetUnreadableFileAside(path, &error).empty())
-            return ErrnoToOSErr(error);
-        record = {};
-        break;
-    }
-    case CountRead::Record:
-        convertToHostPrintQuantityInfo(&record);
-        break;
-    case CountRead::Nothing:
-        break;
-    }
-    record.version = kPrintCountVersion;
-    AddToRecord(record, quantity, kind, printerOrPackage, canvas);
-    return setPrintCount(&record, processorFile, perDay);
+    return CountOnDay(quantity, kind, printerOrPackage, canvas, processorFile, perDay, Today());
 }
 
 short getPrintCount(tPrintQuantityInfo* record, bool processorFile, bool perDay)
@@ -316,20 +422,8 @@ short processAndWritePrintCount(TFile* file, const tPrintQuantityInfo* record)
 {
     if (!file || !record)
         return noErr;
-    tPrintQuantityInfo copy = *record;
-    copy.version = kPrintCountVersion;
-    convertFromHostPrintQuantityInfo(&copy);
-    const std::string path = PathOf(file);
-    if (path.empty())
-        return kPrintCountNoFile;
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : kNewCountFileMode;
     int error = 0;
-    if (!WriteFileAtomically(path, &copy, sizeof copy, mode, &error)) {
-        NSLog("print count file \"%s\" could not be written: %s", path.c_str(), std::strerror(error));
-        return ErrnoToOSErr(error);
-    }
-    return noErr;
+    return WriteRecord(PathOf(file), *record, error);
 }
 
 TFile* getPrintCountFile(bool processorFile, bool perDay)
@@ -411,6 +505,12 @@ CList_AC* getAllHiddenFilesInFolder(SInt16 vRefNum, SInt32 dirID)
         list->InsertLast(file);
     }
     return list;
+}
+
+void ForgetHeldPrintCountsForTesting()
+{
+    gHeldCounts.clear();
+    gOperatorToldOfHeldCounts = false;
 }
 
 void myNumToPString(SInt32 value, Str255 text)

@@ -13,7 +13,11 @@
 // no readable record (the previous layout 9903, an unknown first word, or a
 // 9904 record cut short) is moved aside whole (UnreadableFiles.h) by the next
 // count, which then starts from zero. Records are replaced atomically and
-// keep the file's mode and sidecar. Main thread only.
+// keep the file's mode and sidecar. A count that cannot be written (a full
+// disk, a file that cannot be read) is kept in memory and written with the
+// next count into the same file, and so is one its day's totals could not
+// take; the operator is told once, until all are written.
+// Main thread only.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
@@ -69,11 +73,13 @@ static_assert(offsetof(tPrintQuantityInfo, reserved) == 16540);
 std::string printServerFolderPath();
 
 // Counts one output into this application's cumulative file, today's totals
-// dictionary and today's file, in that order. 0, or the first failure.
+// dictionary and today's file, in that order, all of the day the clock
+// showed when the count began. 0, or the first failure.
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas);
-// Counts into one file (with perDay, into the day's dictionary first). A
-// file that cannot be opened or read is left as it was and its error
-// returned; else the write's result.
+// Counts into one file (with perDay, into the day's dictionary first; the
+// clock is read once, for both). A file that cannot be opened or read is
+// left as it was and its error returned; else the write's result. A count
+// not written is kept for the file's next count.
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas, bool processorFile,
                       bool perDay);
 
@@ -112,6 +118,9 @@ SInt32 computeSwappedLong(SInt32 value);
 // list and its objects.
 CList_AC* getAllHiddenFilesInSpoolerFolder();
 CList_AC* getAllHiddenFilesInFolder(SInt16 vRefNum, SInt32 dirID);
+
+// For tests: forgets the counts held for a file that could not be written.
+void ForgetHeldPrintCountsForTesting();
 
 // `value` in decimal as a length-prefixed string.
 void myNumToPString(SInt32 value, Str255 text);

@@ -1,4 +1,5 @@
 #include "orders/SessionPrint.h"
+#include "base/CLocaleText.h"
 #include "orders/CheckoutDelivery.h"
 
 #include "sittings/ImageIdentity.h"
@@ -129,8 +130,7 @@ bool MovieStillExists()
     std::string ext;
     if (dot2 != std::string::npos && (slash2 == std::string::npos || dot2 > slash2))
         ext = path.substr(dot2 + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    path += ext == "mp4" ? ".jpg" : ".mp4.jpg";
+    path += EqualsIgnoringAsciiCase(ext, "mp4") ? ".jpg" : ".mp4.jpg";
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -712,19 +712,20 @@ void TSessionPrintWindow::CreatePrintDataList()
         }
     }
 
-    // An entry is done when it printed or nets to nothing; the first that
+    // An entry is done when it printed; one that nets to nothing (a return)
+    // is done only when the whole order was delivered. The first entry that
     // cannot print ends the run (the print request, or the message below,
-    // has told the operator why).
+    // has told the operator why), and the lines it leaves stay whole for the
+    // till, their returns with them.
     std::vector<bool> done(std::size_t(list.GetSize()) + 1, false);
-    for (long i = 1; i <= list.GetSize(); ++i)
-        done[std::size_t(i)] = list.Entry(i)->quantity <= 0;
+    bool delivered = true;
     // The disc entries gather in the CD folder, emptied once here, and make
     // one disc, burnt once after the last entry that printed.
     EmptyCheckoutCDFolder();
     std::unique_ptr<TGeneralPrintHandler> discRequest;
     for (long i = 1; i <= list.GetSize(); ++i) {
         const TPrintDataObject* entry = list.Entry(i);
-        if (done[std::size_t(i)])
+        if (entry->quantity <= 0)
             continue;
         long imageNumber = entry->imageNumber;
         if (NamesAnImage(entry->imageFile)) {
@@ -735,6 +736,7 @@ void TSessionPrintWindow::CreatePrintDataList()
                 const std::string message
                     = "The picture " + name + " is no longer in the sitting. Its order lines were not printed.";
                 DisplayNormalMessage(message.c_str());
+                delivered = false;
                 break;
             }
         }
@@ -747,6 +749,7 @@ void TSessionPrintWindow::CreatePrintDataList()
             NSLog("Checkout: canvas %d of printer type %d cannot be read; its prints are not made",
                   int(entry->canvasNumber), int(entry->printerType));
             DisplayNormalMessage("A canvas of the order could not be read. Its order lines were not printed.");
+            delivered = false;
             break;
         }
         // A picture printed again further on stays in the sitting for it.
@@ -767,13 +770,19 @@ void TSessionPrintWindow::CreatePrintDataList()
             if (result == 0 && entry->printerType == kCDPrinterType)
                 discRequest = std::move(request);
         }
-        if (result != 0)
+        if (result != 0) {
+            delivered = false;
             break;
+        }
         done[std::size_t(i)] = true;
     }
     // What went on the disc is burnt, also when a later entry failed.
     if (discRequest)
         discRequest->FinishWriteCD();
+    if (delivered)
+        for (long i = 1; i <= list.GetSize(); ++i)
+            if (list.Entry(i)->quantity <= 0)
+                done[std::size_t(i)] = true;
 
     for (short row = rows; row >= 1; --row) {
         const std::vector<long>& entries = entriesOfLine[std::size_t(row - 1)];

@@ -394,9 +394,36 @@ void saveToDictionaryFile(short quantity, short kind, short printerOrPackage, sh
 void saveToDictionaryFileOfDay(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
                                const QString& isoDate)
 {
+    saveCountsToDictionaryFileOfDay({ { quantity, kind, printerOrPackage, canvas } }, processorFile, isoDate);
+}
+
+bool saveCountsToDictionaryFileOfDay(const std::vector<tHeldPrintCount>& counts, short processorFile,
+                                     const QString& isoDate, int* error)
+{
+    if (error)
+        *error = 0;
     auto object = printCountInfoObject::OpenForCounting(processorFile == 0 ? kVorlXWord : kProcessorWord,
                                                         processorFile == 0, isoDate);
-    object->addToCounts(quantity, kind, printerOrPackage, canvas);
+    if (!object->fSettings) {
+        // No folder: nothing is kept anywhere. A file that cannot be opened
+        // or made: the counts wait for the next try.
+        const bool noFolder = printCountInfoObject::dayFilePath(isoDate, processorFile == 0 ? kVorlXWord : kProcessorWord).isEmpty();
+        const SecureSettingsError opening = Kwelta_SecureSettings::classLastError();
+        if (error && opening.domain == QLatin1String("NSPOSIXErrorDomain"))
+            *error = int(opening.code);
+        return noFolder;
+    }
+    for (const tHeldPrintCount& count : counts)
+        object->addToCounts(count.quantity, count.kind, count.printerOrPackage, count.canvas);
+    if (!object->fSettings->needsSaving() || object->fSettings->save())
+        return true;
+    const SecureSettingsError& writing = object->fSettings->lastError();
+    if (error && writing.domain == QLatin1String("NSPOSIXErrorDomain"))
+        *error = int(writing.code);
+    // Not written: the file keeps what it held, and the destructor does not
+    // try again.
+    object->fSettings->setNeedsSaving(false);
+    return false;
 }
 
 bool doesFileExistsAtPath(long long dateTime, bool isVorlX)

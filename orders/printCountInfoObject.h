@@ -21,8 +21,17 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct tPrintQuantityInfo;
+
+// One print to count, as addToPrintCount is given it.
+struct tHeldPrintCount {
+    short quantity { 0 };
+    short kind { 0 };
+    short printerOrPackage { 0 };
+    short canvas { 0 };
+};
 
 class printCountInfoObject {
 public:
@@ -89,7 +98,7 @@ private:
     static std::unique_ptr<printCountInfoObject> OpenForCounting(const QString& applicationWord, bool isVorlX);
     static std::unique_ptr<printCountInfoObject> OpenForCounting(const QString& applicationWord, bool isVorlX,
                                                                  const QString& isoDate);
-    friend void saveToDictionaryFileOfDay(short, short, short, short, short, const QString&);
+    friend bool saveCountsToDictionaryFileOfDay(const std::vector<tHeldPrintCount>&, short, const QString&, int*);
     static std::unique_ptr<printCountInfoObject> LookUp(const QString& path, const QString& entryName,
                                                         bool noneWithoutTotals);
     long CounterValue(const char* key) const;
@@ -110,5 +119,11 @@ void saveToDictionaryFile(short quantity, short kind, short printerOrPackage, sh
 // clock once for all the files of one print.
 void saveToDictionaryFileOfDay(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
                                const QString& isoDate);
+// The counts of several prints for the day `isoDate`, written at once:
+// true when they are in the file (or there is no print-server folder to
+// keep them in); false when the file could not be opened or written
+// (`error`, optional, receives the errno when one is known).
+bool saveCountsToDictionaryFileOfDay(const std::vector<tHeldPrintCount>& counts, short processorFile,
+                                     const QString& isoDate, int* error = nullptr);
 // Whether the day of `dateTime` (seconds since 1904) has a file.
 bool doesFileExistsAtPath(long long dateTime, bool isVorlX);

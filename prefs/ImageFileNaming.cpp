@@ -1,4 +1,5 @@
 #include "prefs/ImageFileNaming.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
@@ -271,13 +272,13 @@ short formPazuFileNameNoExt(CStr255_AC& name, long number)
 
 bool validPazuMonth(char c)
 {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char upper = AsciiUpper(c);
     return upper != 0 && std::string_view(kPazuMonthTranslation + 1, 12).find(upper) != std::string_view::npos;
 }
 
 bool validPazuDay(char c)
 {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char upper = AsciiUpper(c);
     return upper != 0 && std::string_view(kPazuDayTranslation + 1, 31).find(upper) != std::string_view::npos;
 }
 

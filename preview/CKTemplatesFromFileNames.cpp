@@ -1,4 +1,5 @@
 #include "preview/CKTemplatesFromFileNames.h"
+#include "base/CLocaleText.h"
 
 #include "layout/CKTemplateCategories.h"
 #include "prefs/Advanced2Prefs.h"
@@ -144,7 +145,7 @@ bool loadNewTemplateIfNecessary(TImageFileObject* image, bool stopAfterSwitch)
     // is found by that name, then ignoring case.
     FSSpec candidate = window->GetTemplateSpec();
     for (int i = 1; i <= candidate.name[0]; ++i)
-        candidate.name[i] = UInt8(candidate.name[i] < 0x80 ? std::toupper(candidate.name[i]) : candidate.name[i]);
+        candidate.name[i] = UInt8(AsciiUpper(char(candidate.name[i])));
     const bool switched = FindTemplateForOrientation(&candidate, image->GetOrientation(), true);
     if (switched) {
         window->SetCurrentImageUsed(image);

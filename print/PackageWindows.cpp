@@ -542,16 +542,11 @@ bool TPackageEditWindow::WritePackage()
         std::memcpy(gPrintPackage.packageName, text.Data(), std::size_t(text.Length()) + 1);
     }
     if (auto* price = Find<TFloatText>(this, MakeOSType("pric"))) {
+        // What the operator typed counts when it is a number within bounds
+        // (with a decimal point or comma); the validation takes it in.
+        price->GetValidationError();
         double value = 0;
         price->GetValue(value);
-        // What the operator typed counts when it is a number within bounds.
-        CStr255_AC text;
-        price->GetText(text);
-        const std::string typed(reinterpret_cast<const char*>(text.Data() + 1), std::size_t(text.Length()));
-        char* end = nullptr;
-        const double parsed = std::strtod(typed.c_str(), &end);
-        if (!typed.empty() && end && *end == '\0' && price->GetValidationError() == 0)
-            value = parsed;
         gPrintPackage.price = float(value);
     }
     if (TPackageItemGridView* grid = Grid())

@@ -1,4 +1,5 @@
 #include "print/TGeneralPrintHandler.h"
+#include "base/CLocaleText.h"
 #include "print/DropPageServices.h"
 
 #include "Shared Stuff/School Photography/StudentOrder.h"
@@ -56,10 +57,7 @@ SessionPrintCollector gSessionPrintCollector = nullptr;
 
 bool IsTnpp15(short package)
 {
-    std::string name(GetMyPackageName(package).Bytes());
-    for (char& c : name)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name == "TNPP15";
+    return EqualsIgnoringAsciiCase(GetMyPackageName(package).Bytes(), "TNPP15");
 }
 
 // The number of sheets a print makes, computed wide and kept within what

@@ -44,6 +44,8 @@ packages=(
   xvfb xauth dbus x11-utils
   # the studio day at a real X display: its window manager and the operator's clicks and keys
   openbox xdotool
+  # the German and Turkish locales the station is tested under (generated below)
+  locales
 )
 
 if [ "$fuzz" -eq 1 ]; then
@@ -59,13 +61,34 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The locales whose numbers and letter cases differ from the C locale's
+# (a decimal comma; a dotless and a dotted i): the tests run the station
+# under them. Generated only when one is missing.
+test_locales=(de_DE tr_TR)
+absent=()
+for l in "${test_locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
+    absent+=("$l")
+  fi
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "deps: generating the locales ${absent[*]/%/.UTF-8}"
+  for l in "${absent[@]}"; do
+    if grep -q "^# *$l.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i "s/^# *\($l.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen >/dev/null
+fi

@@ -1,4 +1,5 @@
 #include "sittings/ProcessedPhotoMarkers.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/CocoaContext.h"
@@ -184,7 +185,7 @@ short computeCurrentDaysFolderString(short hours, short minutes, short& month, s
     day = short(local.tm_mday);
     year = short(local.tm_year + 1900);
     char text[64];
-    std::strftime(text, sizeof text, "%A, %B %-d", &local);
+    StrftimeC(text, sizeof text, "%A, %B %-d", &local);
     NSLog("computeCurrentDaysFolderString: %d:%02d before now is %s", hours, minutes, text);
     return 1;
 }

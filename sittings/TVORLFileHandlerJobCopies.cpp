@@ -1,6 +1,7 @@
 // The input handler's copies of images for background print jobs.
 
 #include "sittings/TVORLFileHandler.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/FileCopying.h"
 #include "foundation/Messages.h"
@@ -28,7 +29,7 @@ namespace {
 // Characters a URL allows as they are (the rest is escaped).
 bool allowedInURL(unsigned char c)
 {
-    if (std::isalnum(c))
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
         return true;
     return std::strchr("!#$&'()*+,-./:;=?@_~", c) != nullptr && c != 0;
 }
@@ -179,8 +180,7 @@ short TVORLFileHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long
 
     // A video's still frame names its video beside it.
     std::memset(fVideoFilePath, 0, sizeof fVideoFilePath);
-    std::string lower(fullName.Bytes());
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = AsciiLowercased(fullName.Bytes());
     if (lower.find(".mp4.jpg") != std::string::npos || lower.find(".mov.jpg") != std::string::npos) {
         const std::string videoName(fullName.Bytes().substr(0, fullName.Length() - 4));
         FSSpec video {};

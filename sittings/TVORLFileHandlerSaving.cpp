@@ -3,6 +3,7 @@
 // operator's save-as paths through the folder and save dialogs.
 
 #include "sittings/TVORLFileHandler.h"
+#include "base/CLocaleText.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
@@ -173,10 +174,7 @@ void TVORLFileHandler::SaveToFolderWithNewName(short vRefNum, long dirID, long i
         FSSpec source {};
         fImageList->GetImage(index)->GetFile()->GetFileSpec(source);
         if (isKodakProImageFile(source) || IsValidKodakFile(source)) {
-            std::string tail(newName.Bytes().substr(newName.Length() >= 4 ? newName.Length() - 4 : 0));
-            for (char& c : tail)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (tail != ".TIF" && newName.Length() + 4 <= 255)
+            if (!EndsWithIgnoringAsciiCase(newName.Bytes(), ".TIF") && newName.Length() + 4 <= 255)
                 newName = CStr255_AC((std::string(newName.Bytes()) + ".TIF").c_str());
         }
         if (gProgressIndicator)

@@ -1,4 +1,5 @@
 #include "Shared Stuff/School Photography/CaptureTimeRange.h"
+#include "base/CLocaleText.h"
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 
@@ -162,7 +163,7 @@ bool validateAmPmCString(char* text)
     }
     NSLog("Inside validateAmPmCString with string = [%s]", text);
     for (char* c = text; *c; ++c)
-        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        *c = AsciiUpper(*c);
     if (text[0] != 'A' && text[0] != 'P')
         return false;
     text[1] = 'M';

@@ -1,4 +1,5 @@
 #include "Shared Stuff/School Photography/TImporter.h"
+#include "base/CLocaleText.h"
 
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
@@ -46,9 +47,7 @@ bool HasCsvName(const TFile& file)
     std::string path;
     if (file.GetFileSpec().GetPOSIXPath(path) != noErr || path.size() < 4)
         return false;
-    std::string ending = path.substr(path.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ending == ".csv";
+    return EndsWithIgnoringAsciiCase(path, ".csv");
 }
 
 // The record without a line end that follows it.

@@ -1,4 +1,5 @@
 #include "MacDates.h"
+#include "CLocaleText.h"
 
 #include "MacErrors.h"
 
@@ -307,7 +308,7 @@ struct DateScanner {
     {
         std::string word;
         while (pos < length && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z')))
-            word += char(std::tolower(static_cast<unsigned char>(text[pos++])));
+            word += AsciiLower(text[pos++]);
         return word;
     }
 };
@@ -315,9 +316,7 @@ struct DateScanner {
 int MonthOfWord(const std::string& word)
 {
     for (int m = 0; m < 12; ++m) {
-        std::string name = kMonthNames[m];
-        for (char& c : name)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = AsciiLowercased(kMonthNames[m]);
         if (word == name || (word.size() == 3 && name.compare(0, 3, word) == 0))
             return m + 1;
     }
@@ -327,9 +326,7 @@ int MonthOfWord(const std::string& word)
 bool IsDayWord(const std::string& word)
 {
     for (const char* day : kDayNames) {
-        std::string name = day;
-        for (char& c : name)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = AsciiLowercased(day);
         if (word == name || (word.size() == 3 && name.compare(0, 3, word) == 0))
             return true;
     }

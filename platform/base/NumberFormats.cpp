@@ -1,4 +1,5 @@
 #include "NumberFormats.h"
+#include "CLocaleText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -319,9 +320,10 @@ FormatStatus ExtendedToString(const extended80* x, const NumFormatString* myCano
         v *= 100;
     if (v >= 1e300)
         return fFormatOverflow;
-    std::vector<char> buffer(400);
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", part->fracPlaces, v);
-    std::string digits = buffer.data();
+    // The digits in the C form, whatever the process's locale.
+    std::string digits = FixedText(v, part->fracPlaces);
+    if (digits.empty())
+        return fFormatOverflow;
     const std::size_t dot = digits.find('.');
     std::string integer = digits.substr(0, dot);
     std::string fraction = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
@@ -413,7 +415,9 @@ FormatStatus StringToExtended(ConstStr255Param source, const NumFormatString* my
         return fSpuriousChars;
     if (intDigits > part.intPlaces || fracDigits > part.fracPlaces || (separators && !part.thousands))
         guess = true;
-    double value = std::strtod(number.c_str(), nullptr);
+    double value = 0;
+    if (!ParseCNumber(number, value))
+        return fSpuriousChars;
     if (part.percent)
         value /= 100;
     if (negative)

@@ -1,4 +1,5 @@
 #include "CameraDevice.h"
+#include "base/CLocaleText.h"
 
 #include "GPhotoCamera.h"
 #include "SimulatedCamera.h"
@@ -86,7 +87,7 @@ int CheckCameraSettingValue(const CameraDeviceSetting& setting, const std::strin
         return value == "0" || value == "1" ? kCameraOK : kCameraErrorBadParameters;
     case CameraSettingKind::Range: {
         char* end = nullptr;
-        const double number = std::strtod(value.c_str(), &end);
+        const double number = StrtodC(value.c_str(), &end);
         if (value.empty() || *end || !std::isfinite(number) || number < setting.minimum || number > setting.maximum)
             return kCameraErrorBadParameters;
         return kCameraOK;

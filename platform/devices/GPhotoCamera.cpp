@@ -1,4 +1,5 @@
 #include "GPhotoCamera.h"
+#include "base/CLocaleText.h"
 
 #include "CoreSession.h"
 #include "DeviceThread.h"
@@ -87,9 +88,7 @@ std::string ChildPath(const std::string& folder, const std::string& name)
 
 std::string FormatNumber(float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
+    return FormatC("%g", static_cast<double>(value));
 }
 
 // Folders deeper than this, and files beyond this count, are not listed: a
@@ -795,7 +794,7 @@ private:
         case CameraSettingKind::Radio:
             return GP(gp_widget_set_value(widget, value.c_str()));
         case CameraSettingKind::Range: {
-            const float number = std::strtof(value.c_str(), nullptr);
+            const float number = static_cast<float>(StrtodC(value.c_str(), nullptr));
             return GP(gp_widget_set_value(widget, &number));
         }
         case CameraSettingKind::Toggle:

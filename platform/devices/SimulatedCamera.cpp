@@ -1,4 +1,5 @@
 #include "SimulatedCamera.h"
+#include "base/CLocaleText.h"
 
 #include "CoreSession.h"
 #include "DeviceThread.h"
@@ -116,9 +117,7 @@ std::string JsonText(const QJsonValue& value)
     if (value.isBool())
         return value.toBool() ? "1" : "0";
     if (value.isDouble()) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.10g", value.toDouble());
-        return text;
+        return FormatC("%.10g", value.toDouble());
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "VolumeProviders.h"
+#include "base/CLocaleText.h"
 
 #include "FilesInternal.h"
 #include "Volumes.h"
@@ -170,7 +171,7 @@ bool equalIgnoringCase(const std::string& a, ConstStr255Param b)
     if (a.size() != b[0])
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(b[i + 1]))
+        if (AsciiLower(a[i]) != AsciiLower(char(b[i + 1])))
             return false;
     return true;
 }

@@ -378,7 +378,11 @@ void TApplication::CommitLastCommand()
 
 void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply)
 {
-    if (IsPumpingEvents()) {
+    // Held, in the order they came, while a loop of our own pumps or while a
+    // dialog waits for the operator: a companion's command never acts inside
+    // the dialog (on its customer), and each alert it raises comes after the
+    // one before has been answered.
+    if (IsPumpingEvents() || IsInModalDialog() || !fImpl->scripts.empty()) {
         fImpl->scripts.push_back({ command, event, reply });
         return;
     }
@@ -389,7 +393,7 @@ void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TApple
 
 void TApplication::DispatchQueuedScriptCommands()
 {
-    while (!fImpl->scripts.empty()) {
+    while (!fImpl->scripts.empty() && !IsInModalDialog()) {
         const ScriptCommand script = fImpl->scripts.front();
         fImpl->scripts.pop_front();
         guarded([&] { DoScriptCommand(script.command, script.event, script.reply); });

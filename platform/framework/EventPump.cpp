@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QWidget>
 #include <QApplication>
+#include <QDialog>
 
 #include <algorithm>
 #include <deque>
@@ -406,6 +407,56 @@ void SetBackingPortFlushHook(void (*hook)())
 bool IsPumpingEvents()
 {
     return state().pumping > 0;
+}
+
+namespace {
+
+// The modal dialogs' loops running now, the innermost last.
+std::vector<std::function<void()>>& ModalDialogs()
+{
+    static std::vector<std::function<void()>> dialogs;
+    return dialogs;
+}
+
+} // namespace
+
+ModalDialogScope::ModalDialogScope(std::function<void()> cancel)
+{
+    ModalDialogs().push_back(std::move(cancel));
+}
+
+ModalDialogScope::~ModalDialogScope()
+{
+    ModalDialogs().pop_back();
+}
+
+bool IsInModalDialog()
+{
+    if (!ModalDialogs().empty())
+        return true;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+}
+
+bool CancelFrontModalDialog()
+{
+    // A Qt dialog (an alert, a file or print dialog) lies in front of the
+    // dialog of ours that asked for it.
+    QWidget* front = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget() : nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(front)) {
+        dialog->reject();
+        return true;
+    }
+    if (!ModalDialogs().empty()) {
+        const std::function<void()> cancel = ModalDialogs().back();
+        if (cancel)
+            cancel();
+        return true;
+    }
+    if (front) {
+        front->close();
+        return true;
+    }
+    return false;
 }
 
 void PostEventRecord(const EventRecord& event)

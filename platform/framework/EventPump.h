@@ -9,6 +9,8 @@
 
 #include "Events.h"
 
+#include <functional>
+
 // Pumps the window system once and reports whether an event of `mask` is
 // queued; copies the first one into `event` (when not null) without
 // removing it.
@@ -35,6 +37,26 @@ void SetBackingPortFlushHook(void (*hook)());
 // True while a synchronous loop pumps (the application then runs nothing of
 // its own).
 bool IsPumpingEvents();
+
+// True while a modal dialog or alert waits for the operator (its own loop
+// runs): a companion's script command then waits in its queue until the
+// dialog has ended, so that it never acts inside the dialog, on what the
+// dialog is about.
+bool IsInModalDialog();
+
+// Marks a modal dialog's loop for the time it runs; `cancel` ends the
+// dialog as its cancel would (the session's end closes dialogs with it).
+class ModalDialogScope {
+public:
+    explicit ModalDialogScope(std::function<void()> cancel);
+    ~ModalDialogScope();
+    ModalDialogScope(const ModalDialogScope&) = delete;
+    ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+};
+
+// Ends the modal dialog in front as its cancel does (a Qt dialog of its own
+// is rejected). False when none is up.
+bool CancelFrontModalDialog();
 
 // Tests and the key dispatch: queue an event as if the window system had
 // delivered it.

@@ -1,6 +1,7 @@
 #include "framework/QtAlertPresenter.h"
 
 #include "framework/AlertResources.h"
+#include "framework/EventPump.h"
 #include "system/InterfaceThread.h"
 #include "system/Log.h"
 
@@ -38,6 +39,7 @@ QString AlertText(const std::string& utf8)
 void Pose(QMessageBox& box)
 {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    ModalDialogScope modal([&box] { box.reject(); });
     box.exec();
 }
 

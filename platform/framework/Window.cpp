@@ -1009,6 +1009,10 @@ OSStatus TWindow::HandleWindowEvent(void*, TWindowEvent& event)
 
 // ---- Modal use ------------------------------------------------------------------------
 
+namespace {
+TButton* CancelButtonIn(TWindow* window);
+}
+
 IDType TWindow::PoseModally()
 {
     fPosing = true;
@@ -1024,6 +1028,11 @@ IDType TWindow::PoseModally()
         if (!fDismissed)
             fDismissedBy = answer;
     } else if (!fDismissed && QApplication::instance()) {
+        // Its cancel button's answer, or its cancel's, when the dialog must go.
+        ModalDialogScope modal([this] {
+            TButton* cancel = CancelButtonIn(this);
+            Dismiss(cancel ? cancel->GetIdentifier() : MakeOSType("canc"));
+        });
         QEventLoop loop;
         fModalLoop = &loop;
         loop.exec();

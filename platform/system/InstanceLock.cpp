@@ -2,47 +2,52 @@
 
 #include "system/Log.h"
 
-#include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
-
-#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
-// The lock this process holds, with its path. Kept until the process ends.
-std::unique_ptr<QLockFile> gHeldLock;
-QString gHeldPath;
-
-QString runtimeFolder()
+// The lock files this process holds, by path, with their descriptors: kept
+// open until the process ends (closing one would let the lock go).
+std::map<std::string, int>& HeldLocks()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
-        return QString::fromLocal8Bit(runtime);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    static std::map<std::string, int> held;
+    return held;
 }
 
 } // namespace
 
-bool AcquireInstanceLock(const QString& name)
+InstanceLockResult AcquireInstanceLockFile(const std::string& path)
 {
-    const QString folder = runtimeFolder();
-    if (folder.isEmpty()) {
-        NSLog("No runtime folder for the instance lock");
-        return false;
+    if (HeldLocks().count(path))
+        return { InstanceLockState::Taken, 0 };
+    // Close-on-exec: a program this one starts never inherits the lock.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        NSLog("The instance lock %s cannot be made: %s", path.c_str(), std::strerror(error));
+        return { InstanceLockState::NotMade, error };
     }
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
-    if (gHeldLock && gHeldPath == path)
-        return true;
-    auto lock = std::make_unique<QLockFile>(path);
-    // Never stale by age: only a lock whose process is gone is taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            NSLog("The instance lock %s cannot be made (error %d)", qUtf8Printable(path), int(lock->error()));
-        return false;
+    int locked = 0;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    gHeldLock = std::move(lock);
-    gHeldPath = path;
-    return true;
+    if (locked != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return { InstanceLockState::HeldElsewhere, 0 };
+        NSLog("The instance lock %s cannot be taken: %s", path.c_str(), std::strerror(error));
+        return { InstanceLockState::NotMade, error };
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+        NSLog("The instance lock %s is held, but its process id could not be written: %s", path.c_str(),
+              std::strerror(errno));
+    HeldLocks()[path] = fd;
+    return { InstanceLockState::Taken, 0 };
 }

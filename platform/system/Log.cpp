@@ -1,4 +1,5 @@
 #include "system/Log.h"
+#include "base/CLocaleText.h"
 #include "system/LogRate.h"
 #include "system/ConsoleOutput.h"
 
@@ -41,18 +42,8 @@ const char* ThreadIds()
 // at once never interleave.
 void NSLogv(const char* format, va_list args)
 {
-    std::string message;
-    if (format) {
-        va_list copy;
-        va_copy(copy, args);
-        int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (n > 0) {
-            message.resize(std::size_t(n) + 1);
-            std::vsnprintf(message.data(), message.size(), format, args);
-            message.resize(std::size_t(n));
-        }
-    }
+    // Numbers in the C form, whatever the locale.
+    const std::string message = FormatCv(format, args);
 
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -101,16 +92,7 @@ void LogToStandardOutput(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        text.resize(std::size_t(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(std::size_t(n));
-    }
+    const std::string text = FormatCv(format, args);
     va_end(args);
     // Whatever the stdio buffer holds goes first, so the order stays.
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "system/PlistValue.h"
 
 #include "base/AtomicFile.h"
+#include "base/CLocaleText.h"
 #include "base/WholeFile.h"
 
 #include <QHash>
@@ -581,7 +582,11 @@ PlistValue PlistValue::FromXml(const QByteArray& xml, QString* error)
         return {};
     }
     plist_t root = nullptr;
-    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    {
+        // libplist reads reals with strtod: "12.75" in the C form, whatever the locale.
+        CLocaleScope c;
+        plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    }
     if (!root) {
         SetError(error, QStringLiteral("not a property list (bad or truncated XML)"));
         return {};
@@ -599,7 +604,10 @@ QByteArray PlistValue::ToXml(QString* error) const
         return {};
     char* xml = nullptr;
     uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
+    {
+        CLocaleScope c;
+        plist_to_xml(root, &xml, &length);
+    }
     plist_free(root);
     if (!xml) {
         SetError(error, QStringLiteral("property list could not be written as XML"));

@@ -90,6 +90,11 @@ std::string CorruptName(const std::string& path)
 
 } // namespace
 
+std::string UserDefaultsFolder()
+{
+    return ConfigFolder();
+}
+
 QString UserDefaultsDomainName()
 {
     QString id = QString::fromStdString(GetBundleInfoString("CFBundleIdentifier"));
@@ -172,6 +177,7 @@ void UserDefaults::Load()
     }
     NSLog("user defaults %s not read: %s; kept as %s, starting empty", fPath.c_str(), parseError.toUtf8().constData(),
         aside.c_str());
+    fKeptAside = aside;
 }
 
 PlistValue UserDefaults::objectForKey(const QString& key) const

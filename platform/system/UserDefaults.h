@@ -15,6 +15,9 @@
 #include <mutex>
 #include <string>
 
+// The folder of the defaults files: $XDG_CONFIG_HOME, else "~/.config".
+std::string UserDefaultsFolder();
+
 class UserDefaults {
 public:
     // The application's own defaults, read from disk on first use.
@@ -51,6 +54,11 @@ public:
     bool synchronize(QString* error = nullptr);
 
     const std::string& path() const { return fPath; }
+    // Where a file that could not be parsed was kept when these defaults were
+    // read (they then started empty); empty when none was.
+    const std::string& keptAside() const { return fKeptAside; }
+    // The file exists but could not be read: nothing is written over it.
+    bool unreadable() const { return fUnreadable; }
 
     ~UserDefaults();
 
@@ -62,6 +70,7 @@ private:
     bool fReadOnly { false };
     bool fDirty { false };
     bool fUnreadable { false }; // the file exists but could not be read
+    std::string fKeptAside;
     mutable std::mutex fMutex;
     // Held across taking the snapshot and writing it, so that writes reach
     // the file in the order their snapshots were taken.

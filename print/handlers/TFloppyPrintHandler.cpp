@@ -1,4 +1,5 @@
 #include "print/handlers/TFloppyPrintHandler.h"
+#include "base/CLocaleText.h"
 #include "print/handlers/FileOutputSupport.h"
 
 #include "print/CanvasItemNumbers.h"
@@ -72,9 +73,7 @@ std::string pathOf(const FSSpec& item)
 // when the name is no clip's still.
 CStr255_AC clipNameOf(const CStr255_AC& imageName)
 {
-    std::string lower(imageName.Bytes());
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    const std::string lower = AsciiLowercased(imageName.Bytes());
     if (lower.find(".mp4.jpg") == std::string::npos && lower.find(".mov.jpg") == std::string::npos)
         return CStr255_AC();
     return imageName.Copy(1, imageName.Length() - 4);

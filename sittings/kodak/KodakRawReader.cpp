@@ -1,4 +1,5 @@
 #include "sittings/kodak/KodakRawReader.h"
+#include "base/CLocaleText.h"
 
 #include <cctype>
 #include <utility>
@@ -19,7 +20,7 @@ bool TKodakRawReader::IsValidFile(const FSSpec& file)
     if (length < 5)
         return false;
     const unsigned char* end = file.name + 1 + length - 4;
-    return end[0] == '.' && std::tolower(end[1]) == 'd' && std::tolower(end[2]) == 'c' && std::tolower(end[3]) == 'r';
+    return EqualsIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(end), 4), ".dcr");
 }
 
 void SetKodakRawReaderMaker(KodakRawReaderMaker maker)

@@ -36,6 +36,10 @@
 #include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
+#include "framework/EventPump.h"
+#include "framework/QtAlertPresenter.h"
+#include "system/SessionSignals.h"
+#include "system/UserDefaults.h"
 #include "system/AppleEvents.h"
 #include "system/Bundle.h"
 #include "system/Workspace.h"
@@ -48,7 +52,13 @@
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -551,3 +561,123 @@ TEST_F(Dispatch, EditMenuClearsAndUndoesInTheLayoutEditor)
 }
 
 } // namespace
+
+// An earlier quit in this process (QCoreApplication::exit outside a loop)
+// would end every loop at once: a loop of the application's own clears it.
+void LetLoopsRunAfterAnEarlierQuit()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// A companion that does not wait for its answer, while the operator has a
+// dialog up: its commands wait for the dialog and then run in their order.
+TEST_F(Dispatch, CompanionCommandsWaitForTheDialogUp)
+{
+    CompanionPeer barcode("Vorl-Barcode");
+    ASSERT_TRUE(barcode.OwnsName());
+    LetLoopsRunAfterAnEarlierQuit();
+    TWindow* dialog = OpenWindow("dlgX"); // a plain window: OK and Cancel end it
+    std::vector<QDBusPendingCall> sent;
+    std::size_t shownDuring = 99;
+    QTimer::singleShot(0, [&] {
+        for (const char* id : { "id01", "id02", "id03" })
+            sent.push_back(barcode.SendWithoutWaiting("barc", "barc", id));
+        // The bus delivers all three while the dialog is up.
+        vorltest::PumpUntil([] { return false; }, 700);
+        shownDuring = AlertTexts(fAlerts).size();
+        dialog->Dismiss(MakeOSType("ok  "));
+    });
+    EXPECT_EQ(dialog->PoseModally(), MakeOSType("ok  "));
+    EXPECT_EQ(shownDuring, 0u) << "a companion's command ran inside the dialog";
+    ASSERT_TRUE(vorltest::PumpUntil([&] {
+        return std::all_of(sent.begin(), sent.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
+    }));
+    EXPECT_EQ(AlertTexts(fAlerts), (std::vector<std::string> { "id01", "id02", "id03" }));
+}
+
+// A burst of reports that each raise an alert: one alert at a time, in order.
+TEST_F(Dispatch, ABurstOfCompanionAlertsShowsOneAtATime)
+{
+    CompanionPeer barcode("Vorl-Barcode");
+    ASSERT_TRUE(barcode.OwnsName());
+    LetLoopsRunAfterAnEarlierQuit();
+    QtAlertPresenter real;
+    SetAlertPresenter(&real);
+    std::vector<QDBusPendingCall> sent;
+    for (const char* id : { "id01", "id02", "id03", "id04", "id05" })
+        sent.push_back(barcode.SendWithoutWaiting("barc", "barc", id));
+    std::size_t mostAtOnce = 0;
+    std::vector<std::string> answered;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        std::vector<QMessageBox*> up;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                up.push_back(box);
+        mostAtOnce = std::max(mostAtOnce, up.size());
+        if (up.empty())
+            return;
+        answered.push_back(up.back()->text().toStdString());
+        up.back()->defaultButton()->click();
+    });
+    operatorHand.start(100);
+    const bool done = vorltest::PumpUntil([&] {
+        return std::all_of(sent.begin(), sent.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
+    }, 30000);
+    operatorHand.stop();
+    SetAlertPresenter(&fAlerts);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(mostAtOnce, 1u);
+    EXPECT_EQ(answered, (std::vector<std::string> { "id01", "id02", "id03", "id04", "id05" }));
+}
+
+// The session's end (a real SIGTERM) while a dialog is up: the dialog is
+// cancelled and the station quits as its Quit does, asking nothing.
+TEST_F(Dispatch, TheSessionsEndQuitsInOrder)
+{
+    CompanionPeer listener;
+    FillMiscellaneousFolder();
+    const std::string folder = MiscellaneousFolderPath();
+    getMyInputPrefs()->rotation = 3; // only in memory until saved
+    WatchSessionEndSignals([this](int number) { fApp->EndForSession(number); });
+    LetLoopsRunAfterAnEarlierQuit();
+    TWindow* dialog = OpenWindow("dlgX");
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    const IDType answer = dialog->PoseModally();
+    EXPECT_EQ(answer, MakeOSType("canc"));
+    EXPECT_TRUE(vorltest::PumpUntil([] { return getCurrentInputHandler() == nullptr; }, 10000));
+    WatchSessionEndSignals(nullptr);
+    SetAlertPresenter(&fAlerts);
+    EXPECT_FALSE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_EQ(gVorlNotificationCenter, nullptr);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.NotificationsOfThisProcess().empty(); }));
+    EXPECT_EQ(listener.NotificationsOfThisProcess().back().userInfo.value("notificationMessage").toString(), "quit");
+    getMyInputPrefs()->rotation = 0;
+    ReadPreferences();
+    EXPECT_EQ(getMyInputPrefs()->rotation, 3); // saved on the way out
+    LetLoopsRunAfterAnEarlierQuit();
+}
+
+// Settings that cannot be read at start: the operator is told once that every
+// setting is back at its factory value, and which file keeps the old ones.
+TEST(SettingsAtStart, DamagedSettingsAreToldOnceNamingTheFileKept)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    const std::string path = UserDefaults::standardUserDefaults().path();
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::trunc) << "<?xml version=\"1.0\"?><plist><dict><key>broken";
+    UserDefaults::resetStandardUserDefaults();
+    auto app = vorltest::StartApplication(1000);
+    std::vector<std::string> told;
+    for (const std::string& text : AlertTexts(alerts))
+        if (text.find("back at its factory value") != std::string::npos)
+            told.push_back(text);
+    vorltest::StopApplication(app);
+    deleteCacheFileHandler();
+    ASSERT_EQ(told.size(), 1u);
+    const std::string kept = UserDefaults::standardUserDefaults().keptAside();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(told[0].find(kept), std::string::npos) << told[0];
+    EXPECT_TRUE(fs::exists(kept));
+}

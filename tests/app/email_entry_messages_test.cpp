@@ -498,3 +498,14 @@ TEST_F(EmailEntryMessages, TheConfirmationEndsWithCancelOrProceedAndTheCheckoutG
     Post(kiosk, Dict({ { "status", "closedwindow" } }));
     EXPECT_EQ(recorded.tillHandOffs, 0);
 }
+
+TEST_F(EmailEntryMessages, TheCustomersAddressStaysOutOfTheLog)
+{
+    CompanionPeer kiosk("Vorl-EmailEntry");
+    Post(kiosk, Dict({ { "email", PlistValue("ann.smith@example.com") } }));
+    const std::string logged = Log();
+    EXPECT_EQ(handler.GetEmail().ToUtf8(), "ann.smith@example.com");
+    EXPECT_EQ(logged.find("ann.smith"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("example.com"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("the customer's address (21 characters)"), std::string::npos) << logged;
+}

@@ -52,10 +52,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "files/Aliases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -553,6 +556,50 @@ TEST_F(StartUp, LogFolderThatCannotBeFoundBecomesTheSharedUserDataFolder)
     EXPECT_EQ(logFolderPath(), fs::path(shared));
 }
 
+// The studio's main images and spooler folders on a disk that is not mounted
+// at start (a network share, an external disk not up yet): the operator is
+// told which folders are away, the day works in the folders beside the
+// application meanwhile, and the studio's choice is kept for when the disk is
+// back.
+TEST_F(StartUp, FoldersOnADiskNotMountedAreToldAndTheirChoiceKept)
+{
+    StartApplication(); // the default folders and their aliases
+    fApp.reset();
+    std::map<short, QByteArray> chosen;
+    for (short id : { short(4505), short(4506) }) {
+        AliasHandle alias = ReadAliasHandle(id);
+        ASSERT_NE(alias, nullptr) << id;
+        AliasRecordInfo info;
+        ASSERT_TRUE(ParseAliasRecord(reinterpret_cast<const unsigned char*>(*alias),
+                                     std::size_t(GetHandleSize(alias)), info));
+        DisposeHandle(alias);
+        info.volumeUUID = "5e1f0000-0000-4000-8000-00000000d15c";
+        info.volumeName = "STUDIO-RAID";
+        info.relativePath = info.name = id == 4505 ? "Studio Images" : "Spooler";
+        const std::vector<unsigned char> bytes = SerializeAliasRecord(info);
+        chosen[id] = QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        ASSERT_TRUE(WriteToMyUserDefaults(PlistValue(chosen[id]), AliasHandleKey(id), true));
+    }
+
+    StartApplication();
+    int mainTold = 0, spoolerTold = 0;
+    for (const std::string& text : AlertTexts(fAlerts)) {
+        mainTold += text.find("main images folder \"Studio Images\" on the disk \"STUDIO-RAID\"") != std::string::npos;
+        spoolerTold += text.find("spooler folder \"Spooler\" on the disk \"STUDIO-RAID\"") != std::string::npos;
+    }
+    EXPECT_EQ(mainTold, 1);
+    EXPECT_EQ(spoolerTold, 1);
+    // Meanwhile the sittings go to the folder beside the application.
+    const tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    std::string path;
+    ASSERT_EQ(FSSpecToPath(FSSpec { prefs->mainVRefNum, prefs->mainDirID, {} }, path), noErr);
+    EXPECT_EQ(fs::path(path), fs::path(AppPath(OnDisk("MAIN IMAGES FOLDER \xC4"))));
+    // The choice survives the day's saves.
+    SavePreferences();
+    for (const auto& [id, bytes] : chosen)
+        EXPECT_EQ(ReadFromMyUserDefaults(AliasHandleKey(id)).toData(), bytes) << "alias " << id << " was replaced";
+}
+
 // ---- A second copy ------------------------------------------------------------------------
 
 constexpr const char* kParentRootVariable = "VORL_SECOND_COPY_PARENT_ROOT";
@@ -604,7 +651,9 @@ TEST(SecondCopy, IsRefusedAndEndsAfterItsLogHeaderBeforeAnyFolder)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string> { "Another version of VORL-X is already running…", "result 0" }));
     EXPECT_FALSE(LogText().empty()); // the child wrote its log header
-    EXPECT_TRUE(fs::is_empty(AppPath())); // and made no folder
+    // and made no folder (the first copy's lock file is all there is)
+    for (const auto& entry : fs::directory_iterator(AppPath()))
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
 }
 
 // ---- The current input handler -----------------------------------------------------------

@@ -499,3 +499,38 @@ TEST_F(ChromaKeyViewTest, BalloonsForTheSixRadiosGoWithTheView)
 }
 
 } // namespace
+
+// An Option-click on the backing keys with the foreground's colours taken in;
+// Undo and Redo from the Edit menu give back that same key, whatever keys
+// are held when Redo comes.
+TEST_F(ChromaKeyViewTest, RedoOfAnOptionClickGivesBackTheSameKey)
+{
+    GiveImages(0xFFFF0000);
+    TShellKeyMgr2* manager = fView->GetKeyManager();
+    auto same = [manager](const fixcoef& key) {
+        return std::memcmp(manager->GetParameters(), &key, sizeof(fixcoef)) == 0;
+    };
+    Click(20, 20);
+    fApp->RunPostedCommands();
+    const fixcoef plain = *manager->GetParameters();
+    // Option held through the edit.
+    InjectModifiers(optionKey);
+    Click(20, 20);
+    fApp->RunPostedCommands();
+    ClearInjectedModifiers();
+    const fixcoef withOption = *manager->GetParameters();
+    ASSERT_FALSE(same(plain));
+    fApp->DoMenuCommand(cUndo);
+    ASSERT_TRUE(same(plain));
+
+    // Option let go before the edit runs: the click's keys count.
+    InjectModifiers(optionKey);
+    Click(20, 20);
+    ClearInjectedModifiers();
+    fApp->RunPostedCommands();
+    EXPECT_TRUE(same(withOption)) << "the edit took the keys held when it ran, not the click's";
+    fApp->DoMenuCommand(cUndo);
+    EXPECT_TRUE(same(plain));
+    fApp->DoMenuCommand(cUndo); // Redo, no key held
+    EXPECT_TRUE(same(withOption)) << "Redo made another key";
+}

@@ -413,7 +413,7 @@ TEST_F(ReshapeCommands, RectangleUndoAndRedoRestoreTheRecordsWithoutSampling)
     EXPECT_TRUE(SameRecord(*manager.GetParameters(), after));
 }
 
-TEST_F(ReshapeCommands, ClickRedoSamplesThePixelAgain)
+TEST_F(ReshapeCommands, ClickRedoGivesBackTheKeyUndoTookAway)
 {
     TShellKeyMgr2 manager;
     Prepare(manager);
@@ -428,13 +428,10 @@ TEST_F(ReshapeCommands, ClickRedoSamplesThePixelAgain)
     fApp->UndoLastCommand();
     EXPECT_TRUE(SameRecord(*manager.GetParameters(), before));
 
+    // The pixel changed since: Redo is still the edit that was made.
     Recolour(manager, 2, 3, 0xFF2040C0);
     fApp->UndoLastCommand();
-    fixcoef blue = before;
-    const pixeli sample = Colour(0x20, 0x40, 0xC0);
-    shellkey_select_bg(&sample, &blue);
-    EXPECT_TRUE(SameRecord(*manager.GetParameters(), blue));
-    EXPECT_FALSE(SameRecord(blue, green));
+    EXPECT_TRUE(SameRecord(*manager.GetParameters(), green));
 }
 
 TEST_F(ReshapeCommands, LoadDefaultSetsTheKeyAndShowsItsValues)

@@ -302,27 +302,6 @@ def input_settings(day, boxes):
     settings(day, [(INPUT_GROUP_ROW, 1041, box, on) for box, on in boxes])
 
 
-def make_package(day):
-    """Utilities, Set Up Packages, New Package: a price typed, the canvas added as its item, OK, Done."""
-    d, v = day.display, day.views
-    d.click_in(day.main_window(), v.control(1000, "util"))
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "pckw"))
-    d.click_in(d.window(r"^Packages$"), v.control(1380, "cpwn"))
-    editor = d.window(r"^Package$")
-    d.click_in(editor, v.control(1381, "pric"))
-    d.key("End")
-    d.key(*["BackSpace"] * 6)
-    d.type("20")
-    d.click_in(editor, v.control(1381, "addi"))
-    time.sleep(0.5)
-    d.click_in(editor, v.control(1381, "ok  "))
-    d.gone(r"^Package$")
-    d.click_in(d.window(r"^Packages$"), v.control(1380, "ok  "))
-    d.gone(r"^Packages$")
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
-    d.gone(r"^Utilities$")
-
-
 def station_log(day):
     """The station's own log of the day, as written so far."""
     text = ""
@@ -423,6 +402,61 @@ def save_print_to_file(day, name):
         return None
     wait_for("the saved print to be complete", lambda: open(path, "rb").read()[-2:] == b"\xff\xd9", 30)
     return path
+
+
+# The package's price as the operator types it. The station runs under a German locale (xdesk's Station),
+# whose decimal comma must touch no price the station stores, shows or hands to the till.
+PRICE_TYPED = "12.50"
+PRICE = 12.5
+
+
+def stored_package_prices(day):
+    """The price of each package in the station's settings ("Package N": its name, its item count and its
+    ten items of three 16-bit numbers, then the price as a little-endian 32-bit float)."""
+    import plistlib
+    import struct
+    prices = {}
+    config = day.station.env["XDG_CONFIG_HOME"]
+    for name in os.listdir(config):
+        if not name.endswith(".plist"):
+            continue
+        try:
+            with open(os.path.join(config, name), "rb") as f:
+                values = plistlib.load(f)
+        except Exception:
+            continue
+        for key, value in values.items() if isinstance(values, dict) else []:
+            if re.fullmatch(r"Package \d+", key) and isinstance(value, bytes) and value:
+                at = 1 + value[0] + 2 + 10 * 6
+                if len(value) >= at + 4:
+                    prices[key] = struct.unpack("<f", value[at:at + 4])[0]
+    return prices
+
+
+def make_package(day):
+    """Utilities, Set Up Packages, New Package: a price typed, the canvas added as its item, OK, Done. The
+    price is stored as typed, in the German locale too."""
+    d, v = day.display, day.views
+    before = stored_package_prices(day)
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "pckw"))
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "cpwn"))
+    editor = d.window(r"^Package$")
+    d.click_in(editor, v.control(1381, "pric"))
+    d.key("End")
+    d.key(*["BackSpace"] * 6)
+    d.type(PRICE_TYPED)
+    d.click_in(editor, v.control(1381, "addi"))
+    time.sleep(0.5)
+    d.click_in(editor, v.control(1381, "ok  "))
+    d.gone(r"^Package$")
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "ok  "))
+    d.gone(r"^Packages$")
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
+    d.gone(r"^Utilities$")
+    made = wait_for("the new package in the settings",
+                    lambda: {k: p for k, p in stored_package_prices(day).items() if k not in before}, 10)
+    check(list(made.values()) == [PRICE], f"the package typed at {PRICE_TYPED} is stored as {made}")
 
 
 # The first steps of a part that works a camera sitting: a fresh station set to the simulated Canon

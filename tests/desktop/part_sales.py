@@ -8,6 +8,22 @@ from daylib import (  # noqa: F401
 
 TILL_MESSAGE = "The point-of-sale application is not running"
 TILL_SWITCH = "Print without the POS application"
+def glyphs_shown(day, window, rect):
+    """How many characters the text in `rect` of the window's content shows: runs of columns holding dark
+    pixels, apart from each other ("12.50" is five, "?" one)."""
+    shot = day.display.shot()
+    x, y, w, h = rect
+    left, top = window[1] + x, window[2] + y
+    columns = [any(dark(shot.pixel(left + i, top + j)) for j in range(2, h - 2)) for i in range(1, w - 1)]
+    return sum(1 for i, on in enumerate(columns) if on and (i == 0 or not columns[i - 1]))
+
+
+def order_file(day):
+    path = os.path.join(day.station.env["XDG_CONFIG_HOME"], "Tillwox", "VorlOrderFile")
+    if not os.path.exists(path):
+        return ""
+    with open(path, encoding="latin-1") as f:
+        return f.read()
 
 
 def till_switch(day):
@@ -49,9 +65,21 @@ def checkout(day):
     d.click(toolbar[1] + tx + bx + bw // 2, toolbar[2] + ty + th + by + bh // 2)
     time.sleep(2.0)
     check(print_jobs(day) == jobs, f"the package printed at once: {sorted(print_jobs(day) - jobs)}")
+    # The order's line and its totals show the package's price ("12.50", five characters; not "?").
+    window = d.window(r"^Checkout$")
+    for field in ("pric", "totl"):
+        shown = glyphs_shown(day, window, v.control(1404, field))
+        if shown != len(PRICE_TYPED):
+            d.save_shot(os.path.join(day.out, "checkout-totals.png"))
+        check(shown == len(PRICE_TYPED), f"the checkout's '{field}' shows {shown} characters, not {PRICE_TYPED}")
     told = station_log(day).count(TILL_MESSAGE)
     d.click_in(d.window(r"^Checkout$"), v.control(1404, "prnt"))
     day.alert()
+    # Check Out wrote the till's order file before it looked for the till: the line's prices in the
+    # C form, whatever the locale.
+    order = order_file(day)
+    check(f",1,{PRICE_TYPED},{PRICE_TYPED}~" in order,
+          f"the till's order file does not carry the line at {PRICE_TYPED}: {order!r}")
     time.sleep(1.0)
     log = station_log(day)
     check(log.count(TILL_MESSAGE) == told + 1,

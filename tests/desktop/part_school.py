@@ -28,7 +28,6 @@ def school_order_entry(day):
     the sitting ends; one cancelled is not."""
     d, v = day.display, day.views
     leave_sitting(day)
-    make_package(day)  # the package whose quantity is ordered
     input_settings(day, [("como", True)])
     try:
         sitting_again(day)
@@ -180,7 +179,15 @@ def header_row_no_student(day):
     check(obrien, "a quoted name with a comma was not kept whole")
 
 
-STEPS = CAMERA_SITTING + [
+def a_package(day):
+    """A package to order: made in Set Up Packages, and the sitting started again."""
+    leave_sitting(day)
+    make_package(day)
+    start_sitting(day, expect_existing=True)
+
+
+STEPS = THREE_PICTURES + [
+    ("a package made to order", a_package, None),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
     ("a typed quantity reaches the order file", typed_order_quantity, None),
     ("the header row is no student", header_row_no_student, None),

@@ -1,5 +1,7 @@
 """The studio's own work: a template drawn in the layout editor, and the customers' monitor."""
 
+import signal
+
 from daylib import *  # noqa: F401,F403
 from daylib import (  # noqa: F401
     CAMERA_SITTING, THREE_PICTURES, PICTURES, PICTURE_SIZE, StepFailed, check, dark, near, run, wait_for)
@@ -135,7 +137,33 @@ def customer_monitor(day):
         not_on_the_main_screen(shown=True)
 
 
-STEPS = CAMERA_SITTING + [
+def session_end(day):
+    """The session ends (SIGTERM, as a logout sends it) while the settings window is up: the window goes
+    without a question, and the station quits as its Quit does: it ends by itself with 0, the
+    miscellaneous folder emptied and the settings saved."""
+    d = day.display
+    misc = day.station.folder("VORL MISCELLANEOUS FOLDER \u0192")
+    scratch = os.path.join(misc, "scratch.tmp")
+    with open(scratch, "w") as f:
+        f.write("x")
+    config = day.station.env["XDG_CONFIG_HOME"]
+    settings_file = next(os.path.join(config, n) for n in os.listdir(config) if n.endswith(".plist"))
+    saved = os.path.getmtime(settings_file)
+    d.key("ctrl+comma")
+    d.window(r"^Preferences$")
+    time.sleep(1.0)
+    found = run(["pgrep", "-g", str(os.getpgid(day.station.process.pid)), "-x", "vorlx"], check_rc=False).split()
+    check(len(found) == 1, f"the station's process is not found ({found})")
+    os.kill(int(found[0]), signal.SIGTERM)
+    code = day.station.wait_exit(60)
+    check(code == 0, f"the station ended with {code} after SIGTERM")
+    check(not os.path.exists(scratch), "the miscellaneous folder was not emptied")
+    check(os.path.getmtime(settings_file) > saved, "the settings were not saved")
+    check("The session ends (signal 15)" in station_log(day), "the station's log does not tell of the session's end")
+
+
+STEPS = THREE_PICTURES + [
     ("layout editor: T held and dragged onto the page adds a text", layout_editor, None),
     ("customer monitor shows the new pictures", customer_monitor, None),
+    ("the session's end quits as Quit does", session_end, None),
 ]

@@ -349,9 +349,12 @@ class Station:
         shutil.copytree(os.path.join(source, "resources"), os.path.join(self.app, "Resources"))
         self.env = dict(display.env)
         for name in list(self.env):
-            if name.startswith(("QT_", "XDG_", "DBUS_")):
+            if name.startswith(("QT_", "XDG_", "DBUS_", "LC_")) or name in ("LANG", "LANGUAGE"):
                 del self.env[name]
         self.env.update(
+            # A German studio's machine (a decimal comma; scripts/deps.sh generates the locale): a number
+            # the station writes or reads in the process's locale fails a step. VORL_XDAY_LANG sets another.
+            LANG=os.environ.get("VORL_XDAY_LANG", "de_DE.UTF-8"),
             HOME=self.home, VORLX_HOME=self.app,
             XDG_CONFIG_HOME=os.path.join(self.home, ".config"), XDG_DATA_HOME=os.path.join(self.home, ".data"),
             XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_STATE_HOME=os.path.join(self.home, ".state"),
@@ -361,6 +364,10 @@ class Station:
             ASAN_OPTIONS="detect_leaks=0:abort_on_error=0",
         )
         os.makedirs(self.env["TMPDIR"], exist_ok=True)
+        wanted = self.env["LANG"].lower().replace("utf-8", "utf8")
+        if wanted not in ("c", "c.utf8", "posix") \
+                and wanted not in run(["locale", "-a"]).lower().replace("utf-8", "utf8").split():
+            raise StepFailed(f"the locale {self.env['LANG']} is not installed (scripts/deps.sh generates it)")
 
     def start(self):
         self.runs += 1

@@ -4,6 +4,7 @@
 #include "foundation/TemplateOrientation.h"
 
 #include "FileTestSupport.h"
+#include "support/ProcessLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,26 @@ TEST(TemplateOrientation, TheVersionIsFoundByItsExactNameFirstThenIgnoringCase)
     file = ItemSpec(folder, "Card_LANDSCAPE");
     EXPECT_FALSE(FindTemplateForOrientation(&file, kLandscapeOrientation, false));
     EXPECT_EQ(Name(file.name), "Card_LANDSCAPE");
+}
+
+// The suffixes are found with the ASCII case rules whatever the locale: in a
+// Turkish one "Sunset_Portrait" is upper-cased "SUNSET_PORTRAIT" too (not
+// "SUNSET_PORTRAiT"), so its landscape version is found.
+TEST(TemplateOrientation, TheVersionIsFoundInEveryLocale)
+{
+    const std::string folder = Scratch("OrientationLocales");
+    Touch(folder + "/Sunset_Portrait");
+    Touch(folder + "/Sunset_LANDSCAPE");
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        EXPECT_EQ(TemplateNameForOrientation("Sunset_Portrait", kLandscapeOrientation), "Sunset_LANDSCAPE") << locale;
+        EXPECT_EQ(TemplateNameForOrientation("Sunset_portrait", kPortraitOrientation), "") << locale;
+        FSSpec file = ItemSpec(folder, "Sunset_Portrait");
+        ASSERT_TRUE(FindTemplateForOrientation(&file, kLandscapeOrientation, false)) << locale;
+        EXPECT_EQ(Name(file.name), "Sunset_LANDSCAPE") << locale;
+        file = ItemSpec(folder, "Sunset_LANDSCAPE");
+        ASSERT_TRUE(FindTemplateForOrientation(&file, kPortraitOrientation, false)) << locale;
+        EXPECT_EQ(Name(file.name), "Sunset_Portrait") << locale;
+    }
 }

@@ -6,13 +6,18 @@
 
 #include "print/RequestTestSupport.h"
 
+#include "orders/PointOfSale.h"
 #include "orders/SessionPrint.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "support/FrameworkResponders.h"
 
 #include "framework/ViewResources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +70,32 @@ protected:
         return copies;
     }
 
+    // The till answers with `list` (its order lines, "~" after each) and
+    // the operator lets the reply be delivered.
+    void DeliverTillReply(const std::string& list)
+    {
+        const std::string order = POSFilePath(kPOSOrderFileName);
+        const std::string reply = POSFilePath(kPOSReplyFileName);
+        ASSERT_FALSE(order.empty());
+        vorltest::WriteFileBytes(order, { 'x' });
+        fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+        const std::string bytes = "versNum\torderNumber\torderDate\torderTime\t"
+                                  "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                                  "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
+            + list + "\r";
+        vorltest::WriteFileBytes(reply, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+        window->SendAllJobsToSpooler();
+    }
+    // The lines in the window: package and quantity of each.
+    std::vector<std::pair<short, short>> Lines() const
+    {
+        std::vector<std::pair<short, short>> lines;
+        for (short i = 0; i < window->GetItemCount(); ++i)
+            lines.emplace_back(gSessionPrintRecords[i].packageNumber, gSessionPrintRecords[i].quantity);
+        return lines;
+    }
+
     std::unique_ptr<TSessionPrintWindow> window;
 
 private:
@@ -100,6 +131,33 @@ TEST_F(CheckoutRetry, ALineWhosePackageFailedOnAnItemPrintsOnlyTheRestNextTime)
     window->SimplePrintWithoutTillwo();
     EXPECT_EQ(Names(jobs).size(), 3u);
     EXPECT_EQ(window->GetItemCount(), 0);
+}
+
+// A netted order (the till's reply returns a poster) that does not print
+// whole keeps its return with the lines that did not print, so that the
+// till gets the order again as it was; once the rest prints, the return
+// leaves with it.
+TEST_F(CheckoutRetry, ANettedOrderThatDidNotPrintKeepsItsReturnedLine)
+{
+    StorePackage(1, { { 9, 1, 1, {} } }, "Portrait", "111");
+    StorePackage(2, { { 9, 2, 2, {} } }, "Wallets", "222"); // the canvas that cannot print yet
+    StorePackage(3, { { 9, 1, 1, {} } }, "Poster", "333");
+    getMyBarcodeAppPrefs()->useNewPOSNegativeQtyMethod = 1;
+    ASSERT_TRUE(window->AddItem(2, 1));
+    vorltest::RecordingAlertPresenter answers;
+    answers.QueueAnswer(1); // why the wallets' job was not written
+
+    const std::string reply = "111,Portrait,IMG_0002.JPG,1,10.00,10.00~222,Wallets,IMG_0003.JPG,1,5.00,5.00~"
+                              "333,Poster,IMG_0004.JPG,-1,20.00,-20.00~";
+    DeliverTillReply(reply);
+    EXPECT_EQ(TakeJobs().size(), 1u) << "the portrait printed";
+    EXPECT_EQ(Lines(), (std::vector<std::pair<short, short>> { { 2, 1 }, { 3, -1 } }));
+
+    // The spooler folder is put right; the till answers with what is left.
+    getThePrinterCanvas(9)[1].templateInfo.spoolerFolder = 1;
+    DeliverTillReply("222,Wallets,IMG_0003.JPG,1,5.00,5.00~333,Poster,IMG_0004.JPG,-1,20.00,-20.00~");
+    EXPECT_EQ(Names(jobs).size(), 1u) << "the wallets printed";
+    EXPECT_TRUE(Lines().empty());
 }
 
 } // namespace

@@ -274,7 +274,11 @@ TEST_F(OrderPictures, EachOrderPrintsThePicturesItNames)
           [](OrderPictures&) { getThePrinterCanvas(kSony)[1].templateInfo.spoolerFolder = 2; }, none,
           "111,Portrait,IMG_0005.JPG,-1,10.00,-10.00~", true, true,
           { "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG" }, { { "IMG_0002.JPG", 1 } },
-          "Could not find Printserver 2 Folder", { { kPoster, "IMG_0003.JPG" }, { kWallets, "IMG_0004.JPG" } },
+          // The portrait the till returned stays with the line it nets,
+          // so that the till gets the order again whole.
+          "Could not find Printserver 2 Folder",
+          { { kPoster, "IMG_0003.JPG" }, { kWallets, "IMG_0004.JPG" }, { kPortrait, "IMG_0005.JPG" },
+            { kPortrait, "IMG_0005.JPG" } },
           { "IMG_0002.JPG" } },
     };
     for (const Row& row : rows) {

@@ -19,6 +19,7 @@
 #include "files/TFile.h"
 
 #include "support/PrintServerFolderScope.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -95,6 +97,28 @@ public:
     std::vector<std::string> names;
 };
 
+// A full print-server disk, at the file layer: the flush of every file the
+// counts write fails with ENOSPC, as the write of a file that needs new room
+// does.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        SetAtomicFileSyncForTesting([](int fd, bool folder) {
+            char target[PATH_MAX] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            const std::string name = fs::path(std::string(target, n > 0 ? std::size_t(n) : 0)).filename().string();
+            if (!folder && name.find("Count") != std::string::npos)
+                return ENOSPC;
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
+    }
+    ~FullDisk() { SetAtomicFileSyncForTesting(nullptr); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
+
 class PrintCounts : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,6 +133,7 @@ protected:
     void TearDown() override
     {
         SetWallClock(nullptr);
+        ForgetHeldPrintCountsForTesting();
         Kwelta_SecureSettings::resetForTesting();
     }
 
@@ -180,6 +205,72 @@ TEST_F(PrintCounts, APrintAtMidnightCountsOnOneDay)
     EXPECT_EQ(totalsOn11, countOn11);
     EXPECT_EQ(std::count(names.begin(), names.end(), ".Print Count Vorl-X 2026-12-12") == 1,
               std::count(names.begin(), names.end(), "Vorl-X Count12-12-2026") == 1);
+}
+
+// A capture counted while the print-server disk is full is not lost: it is
+// kept and written with the next count, into both binary files and the
+// day's totals, and the operator is told once for the whole time.
+TEST_F(PrintCounts, ACountOnAFullDiskIsKeptAndWrittenWithTheNext)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    const Count capture { 1, 8, 0, 0 };
+    CountAll({ capture });
+    {
+        FullDisk full;
+        EXPECT_NE(addToPrintCount(1, 8, 0, 0), 0);
+        EXPECT_NE(addToPrintCount(1, 8, 0, 0), 0);
+        // Nothing is written while the disk is full; the files keep the
+        // first capture.
+        EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 1 } }));
+        EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 16432, 1 } }));
+    }
+    ASSERT_EQ(alerts.Messages().size(), 1u);
+    EXPECT_NE(alerts.Messages()[0].find("print counts could not be saved"), std::string::npos) << alerts.Messages()[0];
+    EXPECT_NE(alerts.Messages()[0].find(std::strerror(ENOSPC)), std::string::npos) << alerts.Messages()[0];
+
+    CountAll({ capture });
+    EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 4 } }));
+    EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 16432, 4 } }));
+    EXPECT_EQ(DayTotals().value("tImageGrabCount").toInteger(), 4);
+    EXPECT_EQ(alerts.Messages().size(), 1u);
+
+    // Once all is written, a later failure is told again.
+    {
+        FullDisk full;
+        EXPECT_NE(addToPrintCount(1, 8, 0, 0), 0);
+    }
+    EXPECT_EQ(alerts.Messages().size(), 2u);
+    CountAll({ capture });
+    EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 6 } }));
+}
+
+// A capture counted as midnight passes, between the day's totals and the
+// day's count file, is booked to the day the count began on, once.
+TEST_F(PrintCounts, ACaptureAsMidnightPassesCountsOnOneDayOnce)
+{
+    const std::time_t beforeMidnight = QDateTime(QDate(2026, 12, 11), QTime(23, 59, 59)).toSecsSinceEpoch();
+    auto now = std::make_shared<std::time_t>(beforeMidnight);
+    SetWallClock([now] { return *now; });
+    CountAll({ { 1, 8, 0, 0 }, { 1, 8, 0, 0 }, { 1, 8, 0, 0 } });
+    // The clock passes midnight as the fourth capture's day totals are
+    // written.
+    SetAtomicFileSyncForTesting([now, beforeMidnight](int fd, bool) {
+        char target[PATH_MAX] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (std::string(target, n > 0 ? std::size_t(n) : 0).find("Print Count Vorl-X") != std::string::npos)
+            *now = beforeMidnight + 1;
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    CountAll({ { 1, 8, 0, 0 } });
+    SetAtomicFileSyncForTesting(nullptr);
+    ASSERT_EQ(*now, beforeMidnight + 1);
+
+    EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 16432, 4 } }));
+    EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 16432, 4 } }));
+    EXPECT_EQ(DayTotals().value("tImageGrabCount").toInteger(), 4);
+    EXPECT_FALSE(fs::exists(File("Vorl-X Count12-12-2026")));
+    EXPECT_FALSE(fs::exists(File(".Print Count Vorl-X 2026-12-12")));
 }
 
 TEST_F(PrintCounts, EachKindCountsWhereItBelongs)
@@ -264,7 +355,9 @@ TEST_F(PrintCounts, FileThatCannotBeOpenedIsNotWritten)
     // The file is away and a link that cannot be followed is in its place.
     fs::rename(File(kCumulative), File("kept"));
     fs::create_symlink(kCumulative, File(kCumulative));
+    vorltest::RecordingAlertPresenter alerts;
     EXPECT_NE(addToPrintCount(2, 1, 8, 5), 0);
+    EXPECT_EQ(alerts.Messages().size(), 1u);
     EXPECT_TRUE(fs::is_symlink(File(kCumulative)));
     EXPECT_EQ(fs::read_symlink(File(kCumulative)), kCumulative);
     EXPECT_EQ(ReadFileBytes(File(kToday)), Record({ { 12, 2 }, { 1364, 2 } }));
@@ -272,7 +365,8 @@ TEST_F(PrintCounts, FileThatCannotBeOpenedIsNotWritten)
     fs::remove(File(kCumulative));
     fs::rename(File("kept"), File(kCumulative));
     CountAll({ { 1, 1, 8, 5 } });
-    EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 12, 5 }, { 1364, 5 } }));
+    // The count the file could not take is written with the next one.
+    EXPECT_EQ(ReadFileBytes(File(kCumulative)), Record({ { 12, 7 }, { 1364, 7 } }));
 }
 
 TEST_F(PrintCounts, LookingAtADayWithoutFilesCreatesNothing)

@@ -123,6 +123,16 @@ AppleEventAnswer CompanionPeer::Send(const std::string& senderSignature, const s
     return answer;
 }
 
+QDBusPendingCall CompanionPeer::SendWithoutWaiting(const std::string& senderSignature, const std::string& eventClass,
+                                                   const std::string& eventID, const PlistValue& parameters)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(OwnBusName()), QString::fromLatin1(kAppleEventObjectPath),
+                                                       QString::fromLatin1(kAppleEventInterface), QString::fromLatin1(kAppleEventMethod));
+    call << QString::fromStdString(senderSignature) << QString::fromStdString(eventClass) << QString::fromStdString(eventID)
+         << PlistToDBus(parameters) << 0;
+    return fImpl->bus.asyncCall(call, 60000);
+}
+
 bool CompanionPeer::Post(const QString& name, const QString& object, const PlistValue& userInfo)
 {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kNotificationObjectPath),

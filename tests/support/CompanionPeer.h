@@ -9,6 +9,7 @@
 #include "system/PlistValue.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QString>
 
 #include <memory>
@@ -59,6 +60,10 @@ public:
 
     // Posts a notification from the peer's own connection.
     bool Post(const QString& name, const QString& object, const PlistValue& userInfo);
+    // Sends the event as a companion does that does not wait for the answer:
+    // the call is on the bus when this returns; its reply comes later.
+    QDBusPendingCall SendWithoutWaiting(const std::string& senderSignature, const std::string& eventClass,
+                                        const std::string& eventID, const PlistValue& parameters = PlistValue::Dictionary());
 
     const std::vector<ReceivedAppleEvent>& Received() const;
     const std::vector<ReceivedNotification>& Notifications() const;

@@ -1,4 +1,5 @@
 #include "CanonPropertyCodes.h"
+#include "base/CLocaleText.h"
 
 #include "system/Log.h"
 
@@ -92,9 +93,7 @@ std::string Trimmed(const std::string& text)
 
 std::string Lowered(std::string text)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return AsciiLowercased(text);
 }
 
 // A plain decimal number taking the whole text.
@@ -103,7 +102,7 @@ bool ParseDecimal(const std::string& text, double& value)
     if (text.empty())
         return false;
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = StrtodC(text.c_str(), &end);
     return end && !*end && std::isfinite(value);
 }
 

@@ -1,4 +1,5 @@
 #include "CanonSDK.h"
+#include "base/CLocaleText.h"
 
 #include "devices/CameraDevice.h"
 #include "system/Log.h"
@@ -99,9 +100,7 @@ void CopyText(const std::string& text, EdsChar* out, std::size_t size)
 
 std::string Lowered(std::string text)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return AsciiLowercased(text);
 }
 
 // ---------------------------------------------------------------------------

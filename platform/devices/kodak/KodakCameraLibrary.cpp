@@ -5,6 +5,7 @@
 // camera device layer (libgphoto2 or the simulated camera).
 
 #include "devices/kodak/KodakLibraries.h"
+#include "base/CLocaleText.h"
 #include "devices/kodak/KodakRawImage.h"
 
 #include "devices/CameraDevice.h"
@@ -228,10 +229,7 @@ bool IsRawPictureName(const std::string& name)
 {
     if (name.size() <= 4)
         return false;
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".dcr";
+    return EqualsIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".dcr");
 }
 
 // The family of a body: the simulated camera's "camera.json" may name one

@@ -1,4 +1,5 @@
 #include "devices/kodak/KodakRawImage.h"
+#include "base/CLocaleText.h"
 
 #include "devices/kodak/KodakInternal.h"
 
@@ -369,7 +370,7 @@ KPDCError KodakRawImage::Open(std::unique_ptr<unsigned char[]> bytes, std::size_
         if (raw.open_buffer(image->fBytes.get(), image->fSize) != LIBRAW_SUCCESS)
             return kKPDCNotRawImageErr;
         const libraw_iparams_t& idata = raw.imgdata.idata;
-        const bool kodak = idata.maker_index == LIBRAW_CAMERAMAKER_Kodak || strcasecmp(idata.make, "Kodak") == 0;
+        const bool kodak = idata.maker_index == LIBRAW_CAMERAMAKER_Kodak || EqualsIgnoringAsciiCase(idata.make, "Kodak");
         const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
         if (!kodak || sizes.width == 0 || sizes.height == 0
             || std::size_t(sizes.raw_width) * sizes.raw_height > kImagePixelBudget)

@@ -1,4 +1,5 @@
 #include "devices/nikon/NikonCameraModule.h"
+#include "base/CLocaleText.h"
 
 #include "devices/CameraDevice.h"
 #include "devices/nikon/MAIDModule.h"
@@ -397,10 +398,9 @@ std::string ChoiceText(const std::string& choice, bool quality)
     if (!quality)
         return choice;
     // A raw choice begins with "RAW", as the modules' lists do.
-    if (strncasecmp(choice.c_str(), "NEF", 3) == 0)
+    if (StartsWithIgnoringAsciiCase(choice, "NEF"))
         return "RAW" + choice.substr(3);
-    std::string lower(choice);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = AsciiLowercased(choice);
     if (lower.find("raw") != std::string::npos && lower.rfind("raw", 0) != 0)
         return "RAW " + choice;
     return choice;
@@ -425,7 +425,7 @@ UInt32 CurrentIndex(const CameraDeviceSetting& setting)
 
 double Number(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return StrtodC(text.c_str(), nullptr);
 }
 
 tagNkMAIDRange RangeOf(const CameraDeviceSetting& setting)
@@ -504,9 +504,7 @@ NKERROR SetSetting(tObject& source, const tSettingCap& entry, UInt32 dataType, N
             const double number = range.ulSteps != 0 && setting.step > 0
                 ? setting.minimum + double(range.ulValueIndex) * setting.step
                 : range.lfValue;
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", number);
-            value = text;
+            value = FormatC("%g", number);
         }
     }
     return source.session->SetSetting(entry.widget, value) == kCameraOK ? kNkMAIDResult_NoError : kResultUnexpected;
@@ -919,11 +917,11 @@ unsigned NikonFileDataTypeOf(const char* name, const unsigned char* head, unsign
 {
     const char* dot = name ? std::strrchr(name, '.') : nullptr;
     if (dot) {
-        if (strcasecmp(dot, ".jpg") == 0 || strcasecmp(dot, ".jpeg") == 0)
+        if (EqualsIgnoringAsciiCase(dot, ".jpg") || EqualsIgnoringAsciiCase(dot, ".jpeg"))
             return kNkMAIDFileDataType_JPEG;
-        if (strcasecmp(dot, ".tif") == 0 || strcasecmp(dot, ".tiff") == 0)
+        if (EqualsIgnoringAsciiCase(dot, ".tif") || EqualsIgnoringAsciiCase(dot, ".tiff"))
             return kNkMAIDFileDataType_TIFF;
-        if (strcasecmp(dot, ".nef") == 0 || strcasecmp(dot, ".nrw") == 0)
+        if (EqualsIgnoringAsciiCase(dot, ".nef") || EqualsIgnoringAsciiCase(dot, ".nrw"))
             return kNkMAIDFileDataType_NEF;
     }
     if (head && headLength >= 2 && head[0] == 0xFF && head[1] == 0xD8)

@@ -34,6 +34,7 @@
 
 #include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
+#include "support/ProcessLocale.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedMAIDModule.h"
@@ -631,6 +632,8 @@ TEST(NikonCaptureAppMode, TheVersionComparisonHoldsForGivenTextsAndNeverHere)
     EXPECT_FALSE(systemVersionIsGreaterOrEqualTo11());
 }
 
+// The extensions are matched with the ASCII case rules: in a Turkish locale
+// too ".TIF" is a TIFF file.
 TEST(NikonCameraModuleFiles, FileDataTypesComeFromTheNameElseTheFirstBytes)
 {
     const unsigned char jpeg[] = { 0xFF, 0xD8, 0xFF, 0xE0 };
@@ -641,11 +644,16 @@ TEST(NikonCameraModuleFiles, FileDataTypesComeFromTheNameElseTheFirstBytes)
         const unsigned char* head;
         unsigned expected;
     };
-    for (const Case& c : { Case { "DSC_0001.JPG", other, 1 }, Case { "dsc_0001.jpeg", other, 1 },
-                           Case { "DSC_0001.TIF", jpeg, 2 }, Case { "DSC_0001.NEF", jpeg, 4 },
-                           Case { "DSC_0001.nrw", tiff, 4 }, Case { "capture", jpeg, 1 },
-                           Case { "capture.bin", tiff, 2 }, Case { "capture.bin", other, 4 } })
-        EXPECT_EQ(NikonFileDataTypeOf(c.name, c.head, 4), c.expected) << c.name;
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        for (const Case& c : { Case { "DSC_0001.JPG", other, 1 }, Case { "dsc_0001.jpeg", other, 1 },
+                               Case { "DSC_0001.TIF", jpeg, 2 }, Case { "DSC_0001.TIFF", jpeg, 2 },
+                               Case { "DSC_0001.NEF", jpeg, 4 }, Case { "DSC_0001.nrw", tiff, 4 },
+                               Case { "capture", jpeg, 1 }, Case { "capture.bin", tiff, 2 },
+                               Case { "capture.bin", other, 4 } })
+            EXPECT_EQ(NikonFileDataTypeOf(c.name, c.head, 4), c.expected) << c.name << " in " << locale;
+    }
 }
 
 } // namespace

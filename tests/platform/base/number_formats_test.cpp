@@ -7,6 +7,7 @@
 #include "base/NumberFormats.h"
 #include "files/Resources.h"
 #include "support/FrameworkResponders.h"
+#include "support/ProcessLocale.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +93,13 @@ TEST(NumberFormats, FormatNumbersWithTheSystemsNumberParts)
         { 1, "'abc", "format 4" },
         { 1, "a;b;c;d", "format 9" },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Format(c.value, c.format, parts), c.text) << c.value << " in " << c.format;
+    // The same texts whatever the process's locale (a decimal comma in German).
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        for (const Case& c : cases)
+            EXPECT_EQ(Format(c.value, c.format, parts), c.text) << c.value << " in " << c.format << ", " << locale;
+    }
 }
 
 TEST(NumberFormats, ParseTextsExactlyOrByBestGuess)
@@ -110,11 +116,15 @@ TEST(NumberFormats, ParseTextsExactlyOrByBestGuess)
         { "1.12345", fBestGuess, 1.12345 }, { "1,000", fBestGuess, 1000 }, { "12-3", fSpuriousChars, 0 },
         { "abc", fSpuriousChars, 0 }, { "1.2.3", fExtraDecimal, 0 }, { "", fOutOfSynch, 0 },
     };
-    for (const Case& c : cases) {
-        extended80 x {};
-        EXPECT_EQ(StringToExtended(P(c.text), &record, &parts, &x), c.status) << c.text;
-        if (c.status == fFormatOK || c.status == fBestGuess) {
-            EXPECT_DOUBLE_EQ(x80tod(&x), c.value) << c.text;
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        for (const Case& c : cases) {
+            extended80 x {};
+            EXPECT_EQ(StringToExtended(P(c.text), &record, &parts, &x), c.status) << c.text << " in " << locale;
+            if (c.status == fFormatOK || c.status == fBestGuess) {
+                EXPECT_DOUBLE_EQ(x80tod(&x), c.value) << c.text << " in " << locale;
+            }
         }
     }
 }
@@ -197,18 +207,25 @@ TEST(LongDates, ParsersReportCleanTextsWarningsAndErrors)
         { "12:00 AM", true, 0, 0, 0, 0 },
         { "10:30 tomorrow", true, leftOverChars, 10, 30, 0 },
         { "25:00", true, dateTimeInvalid, 0, 0, 0 },
+        // Names in capitals read with the ASCII case rules (in a Turkish
+        // locale too, where 'I' lower-cased is no 'i').
+        { "FRIDAY, APRIL 3, 2026", false, 0, 2026, 4, 3 },
     };
-    for (const Case& c : cases) {
-        LongDateRec date {};
-        long used = 0;
-        const StringToDateStatus status = c.time
-            ? StringToTime(c.text, long(std::strlen(c.text)), &cache, &used, &date)
-            : StringToDate(c.text, long(std::strlen(c.text)), &cache, &used, &date);
-        EXPECT_EQ(status, c.status) << c.text;
-        if (status >= 0 && status != dateTimeInvalid) {
-            EXPECT_EQ(c.time ? date.hour : date.year, c.a) << c.text;
-            EXPECT_EQ(c.time ? date.minute : date.month, c.b) << c.text;
-            EXPECT_EQ(c.time ? date.second : date.day, c.c) << c.text;
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        for (const Case& c : cases) {
+            LongDateRec date {};
+            long used = 0;
+            const StringToDateStatus status = c.time
+                ? StringToTime(c.text, long(std::strlen(c.text)), &cache, &used, &date)
+                : StringToDate(c.text, long(std::strlen(c.text)), &cache, &used, &date);
+            EXPECT_EQ(status, c.status) << c.text << " in " << locale;
+            if (status >= 0 && status != dateTimeInvalid) {
+                EXPECT_EQ(c.time ? date.hour : date.year, c.a) << c.text << " in " << locale;
+                EXPECT_EQ(c.time ? date.minute : date.month, c.b) << c.text << " in " << locale;
+                EXPECT_EQ(c.time ? date.second : date.day, c.c) << c.text << " in " << locale;
+            }
         }
     }
 }

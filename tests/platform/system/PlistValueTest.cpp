@@ -1,5 +1,6 @@
 #include "system/PlistValue.h"
 
+#include "support/ProcessLocale.h"
 #include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -81,24 +82,39 @@ PlistValue EveryType()
 
 } // namespace
 
+// Reals are written and read in the C form whatever the process's locale
+// (German: a decimal comma).
 TEST(PlistValue, XmlRoundTripKeepsEveryTypeAndTheKeyOrder)
 {
-    PlistValue original = EveryType();
-    QString error;
-    QByteArray xml = original.ToXml(&error);
-    ASSERT_FALSE(xml.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(xml.contains("<date>2020-01-06T10:40:00Z</date>"));
-    EXPECT_TRUE(xml.contains("<integer>-42</integer>"));
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        SCOPED_TRACE(locale);
+        PlistValue original = EveryType();
+        QString error;
+        QByteArray xml = original.ToXml(&error);
+        ASSERT_FALSE(xml.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(xml.contains("<date>2020-01-06T10:40:00Z</date>"));
+        EXPECT_TRUE(xml.contains("<integer>-42</integer>"));
+        EXPECT_TRUE(xml.contains("<real>0.1")) << xml.toStdString();
 
-    PlistValue back = PlistValue::FromXml(xml, &error);
-    ASSERT_TRUE(back.isDictionary()) << error.toStdString();
-    EXPECT_EQ(back.keys(), original.keys());
-    EXPECT_TRUE(back == original);
-    EXPECT_EQ(back.value("nested").at(2).keys(), (QStringList { "b", "a" }));
+        PlistValue back = PlistValue::FromXml(xml, &error);
+        ASSERT_TRUE(back.isDictionary()) << error.toStdString();
+        EXPECT_EQ(back.keys(), original.keys());
+        EXPECT_TRUE(back == original);
+        EXPECT_EQ(back.value("nested").at(2).keys(), (QStringList { "b", "a" }));
+    }
 }
 
 TEST(PlistValue, ReadsAMacWrittenPreferenceFile)
 {
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        QString error;
+        const PlistValue v = PlistValue::FromXml(kMacWritten, &error);
+        EXPECT_EQ(v.value("scale").toReal(), 0.75) << locale;
+    }
     QString error;
     PlistValue v = PlistValue::FromXml(kMacWritten, &error);
     ASSERT_TRUE(v.isDictionary()) << error.toStdString();

@@ -4,6 +4,7 @@
 
 #include "base/MacErrors.h"
 #include "support/TestEnvironment.h"
+#include "support/ProcessLocale.h"
 
 #include <QRegularExpression>
 
@@ -106,6 +107,17 @@ TEST(NSLog, WritesOneStampedLinePerCall)
         EXPECT_EQ(m.captured(1).toStdString(), messages[i]);
     }
     EXPECT_NE(lines[0].find("[" + std::to_string(::getpid()) + ":"), std::string::npos);
+}
+
+TEST(NSLog, NumbersAreLoggedInTheCFormInEveryLocale)
+{
+    for (const char* locale : vorltest::kStationLocales) {
+        vorltest::ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.IsSet()) << locale << " is not installed (scripts/deps.sh generates it)";
+        StderrCapture log;
+        NSLog("price %.2f, ratio %f", 12.5, 0.25);
+        EXPECT_NE(log.Text().find("price 12.50, ratio 0.250000\n"), std::string::npos) << locale << ": " << log.Text();
+    }
 }
 
 TEST(NSLog, EachLineNamesTheProcessAndThreadThatLoggedIt)
