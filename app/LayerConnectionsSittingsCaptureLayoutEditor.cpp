@@ -134,6 +134,16 @@ void setStudentTexts(const StudentFieldTexts& values)
         texts.SetString(n, values[static_cast<std::size_t>(n - 1)]);
 }
 
+// The 20 user-defined labels (an imported list's column names), saved when
+// the handler goes.
+void setStudentLabels(const StudentFieldTexts& labels)
+{
+    TPredefinedStringHandler texts;
+    texts.SetSaveOnDelete(true);
+    for (short n = 1; n <= 20; ++n)
+        texts.SetLabel(n, labels[static_cast<std::size_t>(n - 1)]);
+}
+
 // The stamps' date and time: the started sitting's, else the clock's.
 bool stampDateTime(CStr31_AC& date, CStr31_AC& time, short dateFormat)
 {
@@ -161,6 +171,7 @@ void ConnectSittingsCaptureLayoutEditor()
     setPredefinedLabelSource(predefinedLabel);
     setStampDateTimeSource(stampDateTime);
     setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
+    setStudentLabelsSetter(setStudentLabels);
     SetKodakRawReaderMaker(MakeKodakProCameraHandler);
     setFloppySaveFileSettingSource(floppySaveFileSetting);
     ConnectLayoutViewToEditor();

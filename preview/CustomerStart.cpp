@@ -433,7 +433,7 @@ bool getPackageQuantity()
     if (!dialog)
         return false;
     if (TCameraHandler* camera = getCurrentCameraHandler())
-        SetFieldText(dialog, kStudentIDText, camera->GetCurrentStudent());
+        SetFieldText(dialog, kStudentIDText, SchoolCustomerLine(camera->GetCurrentStudent()));
     auto* quantities = dynamic_cast<TSchoolPhotographyView*>(dialog->FindSubView(kSchoolPhotographyViewID));
     if (quantities)
         quantities->Setup();
@@ -441,8 +441,10 @@ bool getPackageQuantity()
     if (accepted && quantities) {
         tStudentOrderStruct order[kStudentOrderSlots];
         quantities->GetPackageQuantities(order);
-        if (TSchoolPhotographyView* school = OpenSchoolOrderView())
+        if (TSchoolPhotographyView* school = OpenSchoolOrderView()) {
             school->SetPackageQuantities(order);
+            school->TakeQuantities();
+        }
     }
     dialog->Close();
     return accepted;

@@ -542,8 +542,9 @@ void TPreviewImageWindow::OpenSchoolWindow(TVORLFileHandler* handler)
         if (camera)
             camera->SetCurrentStudent(student);
     }
+    // The customer is no file: no file name under him.
     if (view)
-        view->SetStudentSpec(student, false);
+        view->SetStudentSpec(student, true);
     if (fMode != 3 && !input->doNotOpenUpCustomerOrderWindow) {
         school->Open();
         KeepFloatingWindowsOffTheWork();

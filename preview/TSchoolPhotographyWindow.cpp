@@ -18,6 +18,7 @@
 #include "sittings/TVORLFileHandler.h"
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 
 #include "base/MacRoman.h"
@@ -201,16 +202,26 @@ void TSchoolPhotographyView::SetPackageQuantities(const tStudentOrderStruct* ord
             quantity->SetValue(order[i].quantity, true);
 }
 
+CStr255_AC SchoolCustomerLine(const CStr255_AC& name)
+{
+    const CStr255_AC id = getCustomerNameFromFileName(name);
+    // "???" (and "????") stands for no customer yet: nothing to show.
+    if (id.Bytes().starts_with("???"))
+        return CStr255_AC();
+    std::string child;
+    if (getMyAdvanced2Prefs()->doNewStuff && gCustomerFirstName.Length() > 0)
+        child = std::string(gCustomerFirstName.Bytes()) + " " + std::string(gCustomerLastName.Bytes());
+    else
+        child = std::string(findStudentNameInDatabase(id).Bytes());
+    if (child.empty() || id.IsEmpty())
+        return id;
+    return CStr255_AC::FromBytes((std::string(id.Bytes()) + ", " + child).substr(0, 255));
+}
+
 void TSchoolPhotographyView::SetStudentSpec(const CStr255_AC& name, bool clear)
 {
     ClearCustomView();
-    CStr255_AC shownID = getCustomerNameFromFileName(name);
-    if (getMyAdvanced2Prefs()->doNewStuff && gCustomerFirstName.Length() > 0) {
-        const std::string text = std::string(shownID.Bytes()) + ", " + std::string(gCustomerFirstName.Bytes()) + " "
-            + std::string(gCustomerLastName.Bytes());
-        shownID = CStr255_AC::FromBytes(text);
-    }
-    SetViewText(FindRowView(kStudentIDText), shownID, true);
+    SetViewText(FindRowView(kStudentIDText), SchoolCustomerLine(name), true);
 
     TView* fileText = FindRowView(kFileText);
     std::string text = clear ? std::string() : std::string(name.Bytes());
@@ -278,6 +289,7 @@ void TSchoolPhotographyView::BeginPreview(TImageFileObject* image)
     // or selection changed, as when the next image is chosen): the
     // quantities typed for it stay, and are written when it is left.
     const bool sameImage = image && NamesAnImage(imageSpec) && SameFile(imageSpec, fCurrentImageSpec);
+    bool carried = false;
     if (!sameImage && image && doesStudentOrderFileExist(imageSpec)) {
         tStudentOrderStruct order[kStudentOrderSlots];
         if (readStudentOrderFile(imageSpec, order))
@@ -286,10 +298,46 @@ void TSchoolPhotographyView::BeginPreview(TImageFileObject* image)
         TVORLFileHandler* handler = getCurrentInputHandler();
         if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 1)
             Reset();
+        else
+            carried = image && NamesAnImage(imageSpec);
     }
     fCurrentImageSpec = imageSpec;
     SetStudentSpec(image ? image->GetFileName() : CStr255_AC(), false);
     UpdateCustomView();
+    // An order taken before the customer's first picture came (typed into
+    // the rows or given in the package quantities) is that picture's order
+    // from now on: it is written at once, not only when the picture is left.
+    if (!sameImage && carried && HasQuantities())
+        EndPreview(image);
+}
+
+bool TSchoolPhotographyView::HasQuantities()
+{
+    tStudentOrderStruct order[kStudentOrderSlots];
+    GetPackageQuantities(order);
+    return std::any_of(order, order + kStudentOrderSlots,
+                       [](const tStudentOrderStruct& entry) { return entry.quantity > 0; });
+}
+
+void TSchoolPhotographyView::TakeQuantities()
+{
+    UpdateCustomView();
+    if (getMyInputPrefs()->doNotOpenUpCustomerOrderWindow)
+        return;
+    // The image whose order the rows show gets the order as it now stands,
+    // so that the summary and the order file never lag behind the rows.
+    if (TImageFileObject* image = GetCurrentImage())
+        EndPreview(image);
+}
+
+bool TSchoolPhotographyView::IsRowQuantityField(const TView* view)
+{
+    if (!view)
+        return false;
+    for (short row = 1; row <= kStudentOrderSlots; ++row)
+        if (view->GetIdentifier() == QuantityFieldID(row))
+            return FindRowView(QuantityFieldID(row)) == view;
+    return false;
 }
 
 TImageFileObject* TSchoolPhotographyView::GetCurrentImage() const
@@ -350,8 +398,13 @@ void TSchoolPhotographyView::DoEvent(EventNumber eventNumber, TEventHandler* sou
 {
     auto* view = dynamic_cast<TView*>(source);
     const IDType id = view && eventNumber == mButtonHit ? view->GetIdentifier() : kNoIdentifier;
-    if (id == kClearButton) {
+    if (eventNumber == mEditTextHit && IsRowQuantityField(view)) {
+        // A quantity the operator typed into a row.
+        TakeQuantities();
+        TView::DoEvent(eventNumber, source, event);
+    } else if (id == kClearButton) {
         ClearOrder();
+        TakeQuantities();
     } else if (id == kEditButton) {
         // The order's image is found again by its file: one that has left
         // the list is not edited.
@@ -462,7 +515,7 @@ bool editPackageQuantity(GWorldPtr thumbnail)
     CStr255_AC name("???");
     CStr255_AC customer;
     if (TCameraHandler* camera = getCurrentCameraHandler())
-        customer = camera->GetCurrentStudent();
+        customer = SchoolCustomerLine(camera->GetCurrentStudent());
     tStudentOrderStruct order[kStudentOrderSlots];
     for (short i = 0; i < kStudentOrderSlots; ++i)
         order[i] = { SInt16(i + 1), 0 };

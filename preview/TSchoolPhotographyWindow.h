@@ -35,6 +35,11 @@ inline constexpr short kPackageQuantityViewResource = 1245;
 extern CStr255_AC gCustomerFirstName;
 extern CStr255_AC gCustomerLastName;
 
+// The customer line of the order window and the package quantity dialog:
+// the customer ID of `name` (a file name or an ID) and, when known, the
+// child's name (the database's, or the web service's), "1234, Ann Lee".
+CStr255_AC SchoolCustomerLine(const CStr255_AC& name);
+
 class TSchoolPhotographyView;
 // The view 'scho' of the open window 'spho'; none while it is not open.
 TSchoolPhotographyView* OpenSchoolPhotographyView();
@@ -90,6 +95,10 @@ public:
     // Writes the stored order into the image's order file; marks the image
     // when ordered images are marked automatically.
     void EndPreview(TImageFileObject* image);
+    // The quantities as the rows now stand into the stored order, the
+    // summary and the order file of the image on show (none without one):
+    // after the operator typed into a row or cleared the rows.
+    void TakeQuantities();
     // Prints the stored order.
     void PrintOrder();
     // One more of row n's package (one less with Option, never below 0),
@@ -110,6 +119,10 @@ public:
 protected:
     // The field of row `row` in `within` (this view when null).
     TView* FindRowView(IDType id, TView* within = nullptr);
+    // `view` is the quantity field of a package row (not of the summary).
+    bool IsRowQuantityField(const TView* view);
+    // Some row orders a quantity above 0.
+    bool HasQuantities();
 
 private:
     FSSpec fCurrentImageSpec;

@@ -42,6 +42,7 @@ constexpr IDType kFirstRename = MakeOSType("edt1");
 
 constexpr IDType kSaveType = MakeOSType("type");
 constexpr IDType kCrop = MakeOSType("crop");
+constexpr IDType kSavedText = MakeOSType("redn");
 constexpr IDType kForceOrientation = MakeOSType("foor");
 constexpr IDType kSubFolderName = MakeOSType("name");
 constexpr IDType kNameKind = MakeOSType("wher");
@@ -514,6 +515,43 @@ void TCustomizeBackupWindow::AdjustViews()
 {
     AdjustSharedViews(this);
     ShowPanelControl(this, kSubFolderName, IsPanelRadioOn(this, kTypedNameRadio));
+    ShowWhatIsSaved();
+}
+
+void TCustomizeBackupWindow::ShowWhatIsSaved()
+{
+    // The operator sees before OK whether the destination gets the pictures
+    // as they are or smaller, converted or cropped copies of them.
+    const short type = GetPanelPopupItem(this, kSaveType, 1);
+    if (!PanelHasControl(this, kSavedText))
+        return;
+    if (type == 1) {
+        SetPanelText(this, kSavedText, CStr255_AC("Saves a copy of each picture's own file, whole."));
+        return;
+    }
+    CStr255_AC typeName;
+    if (auto* popup = dynamic_cast<TPopup*>(FindSubView(kSaveType)))
+        popup->GetItemText(type, typeName);
+    TView* crop = FindSubView(kCrop);
+    const bool cropped = GetPanelSwitch(this, kCrop, 0) != 0 && crop && crop->IsEnabledInWindow();
+    std::string text;
+    if (cropped) {
+        long width = GetPanelValue(this, MakeOSType("hsiz"), 0);
+        long height = GetPanelValue(this, MakeOSType("vsiz"), 0);
+        if (width <= 0 || height <= 0) {
+            width = 768;
+            height = 512;
+        }
+        text = "Saves reduced copies, not the originals: " + std::string(typeName.Bytes()) + ", cropped to "
+            + std::to_string(width) + " x " + std::to_string(height);
+        text += GetPanelSwitch(this, MakeOSType("mtch"), 0) != 0
+            ? " (turned to each picture's orientation)."
+            : std::string(width >= height ? " (landscape: portraits lose their top and bottom)."
+                                          : " (portrait: landscapes lose their sides).");
+    } else {
+        text = "Saves converted copies, not the originals: " + std::string(typeName.Bytes()) + ", full size.";
+    }
+    SetPanelText(this, kSavedText, CStr255_AC::FromBytes(text.substr(0, 255)));
 }
 
 void TCustomizeBackupWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent*)

@@ -106,6 +106,9 @@ public:
     // folder's volume and id when it exists, and its alias is stored.
     void ShowDestinationFolder(short vRefNum, long dirID);
     void AdjustViews();
+    // What the destination saves: the pictures' own files, or converted,
+    // reduced copies (type, crop size and orientation), in 'redn'.
+    void ShowWhatIsSaved();
 
 private:
     tBackupFilesStruct* fRecord { nullptr };

@@ -2,6 +2,7 @@
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/SchoolDatabases.h"
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
@@ -23,7 +24,9 @@
 #include "framework/ViewResources.h"
 #include "system/Log.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 bool gDoNewSearchByTime = false;
 unsigned long gBegDateRef = 0;
@@ -175,6 +178,44 @@ bool findInDatabaseAndReturnString(const CStr255_AC& fileName, short n, CStr255_
         if (const TRecordObject* record = RecordOfFileName(*list, fileName))
             out = record->Get(n);
     return true;
+}
+
+CStr255_AC findStudentNameInDatabase(const CStr255_AC& fileName)
+{
+    TDataList* list = DatabaseList();
+    const TRecordObject* record = list ? RecordOfFileName(*list, fileName) : nullptr;
+    if (!record)
+        return CStr255_AC();
+    const StudentFieldTexts labels = getStudentFieldLabels();
+    const auto labelled = [&](std::initializer_list<std::string_view> words) -> short {
+        for (short n = 2; n <= 20; ++n) {
+            std::string label(labels[static_cast<std::size_t>(n - 1)].Bytes());
+            for (char& c : label)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (std::string_view word : words)
+                if (label.find(word) != std::string::npos)
+                    return n;
+        }
+        return 0;
+    };
+    short first = labelled({ "first", "given", "forename" });
+    short last = labelled({ "last", "surname", "family" });
+    if (!first && !last) {
+        first = labelled({ "name" });
+        if (!first) {
+            first = 2;
+            last = 3;
+        }
+    }
+    std::string name;
+    for (short n : { first, last }) {
+        if (!n)
+            continue;
+        const std::string_view part = record->FieldBytes(n);
+        if (!part.empty())
+            name += (name.empty() ? "" : " ") + std::string(part);
+    }
+    return CStr255_AC::FromBytes(name);
 }
 
 bool findStringAndCopyToDatabaseStructure(const CStr255_AC& fileName)

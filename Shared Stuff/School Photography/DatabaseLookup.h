@@ -30,6 +30,11 @@ bool findStringAndReturnRecordNew(tRecordStruct* out, const CStr255_AC& fileName
 // Field n (1 to 41) of the file name's customer into `out` when found. True
 // whenever the window and its list exist, found or not.
 bool findInDatabaseAndReturnString(const CStr255_AC& fileName, short n, CStr255_AC& out);
+// The name of the file name's customer as the database holds it, "First
+// Last": the fields whose labels name the first and the last name (or one
+// that names the name), else fields 2 and 3 (a class list's usual order
+// after the ID). Empty when the customer is not in the database.
+CStr255_AC findStudentNameInDatabase(const CStr255_AC& fileName);
 // Clears myDbTempStruct and, when the file name's customer is found, copies
 // fields 1 to 20 into it; true only then.
 bool findStringAndCopyToDatabaseStructure(const CStr255_AC& fileName);

@@ -195,9 +195,11 @@ bool getCurrentHighSchoolName(CStr255_AC& schoolName, bool& existing)
     const IDType answer = PoseSchoolDialog(
         kSchoolDialog,
         [&](TWindow* dialog) {
+            // The new school's name starts empty: the open school's name
+            // is in the popup, and what is typed is the new name alone.
             if (FillPopup(dialog, kSchoolPopup, SchoolNames(), kNoSchools) == 0)
                 ShowPanelControl(dialog, cmdOpenExisting, false);
-            SetPanelText(dialog, kNameField, schoolName);
+            SetPanelText(dialog, kNameField, CStr255_AC());
         },
         [&](TWindow* dialog, IDType pressed) {
             if (pressed == cmdCreateNew)

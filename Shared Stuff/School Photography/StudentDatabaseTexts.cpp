@@ -6,6 +6,7 @@ namespace {
 
 StudentLabelsSource gLabelsSource = nullptr;
 StudentTextsSetter gTextsSetter = nullptr;
+StudentTextsSetter gLabelsSetter = nullptr;
 
 } // namespace
 
@@ -13,6 +14,16 @@ void setStudentDatabaseTexts(StudentLabelsSource labels, StudentTextsSetter sett
 {
     gLabelsSource = labels;
     gTextsSetter = setter;
+}
+
+void setStudentLabelsSetter(StudentTextsSetter setter) { gLabelsSetter = setter; }
+
+bool setStudentFieldLabels(const StudentFieldTexts& labels)
+{
+    if (!gLabelsSetter)
+        return false;
+    gLabelsSetter(labels);
+    return true;
 }
 
 StudentFieldTexts getStudentFieldLabels()

@@ -16,9 +16,13 @@ using StudentLabelsSource = StudentFieldTexts (*)();
 using StudentTextsSetter = void (*)(const StudentFieldTexts& texts);
 
 void setStudentDatabaseTexts(StudentLabelsSource labels, StudentTextsSetter setter);
+// Sets the 20 labels at once and saves them (an imported list's column names).
+void setStudentLabelsSetter(StudentTextsSetter setter);
 
 // The labels; without a source, "Label 1" to "Label 20" as a fresh store
 // holds them.
 StudentFieldTexts getStudentFieldLabels();
 // False (nothing stored) without a setter.
 bool setStudentPredefinedTexts(const StudentFieldTexts& texts);
+// False (nothing stored) without a labels setter.
+bool setStudentFieldLabels(const StudentFieldTexts& labels);

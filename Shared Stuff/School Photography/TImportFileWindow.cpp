@@ -108,6 +108,7 @@ constexpr IDType cmdChoose = MakeOSType("chse");
 constexpr IDType cmdLoadLabels = MakeOSType("ldlb");
 constexpr IDType cmdCharacterSet = MakeOSType("chrs");
 constexpr IDType cmdSaveLabels = MakeOSType("svlb");
+constexpr IDType cmdFirstLine = MakeOSType("hedr");
 constexpr IDType kPreviewList = MakeOSType("impt");
 constexpr IDType kLabelList = MakeOSType("labl");
 constexpr IDType kLoadInfoText = MakeOSType("info");
@@ -686,6 +687,14 @@ bool TImportFileWindow::HandleEventTab4(IDType command)
         TakeCharacterSetChoice();
         if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
             preview->ReadAgain(fImporter);
+        ShowColumnNames();
+    } else if (command == cmdFirstLine) {
+        // The operator's word on the first line: column names or a student.
+        fImporter->SetFirstLineChoice(GetPanelSwitch(this, cmdFirstLine, 0) != 0 ? FirstLineChoice::columnNames
+                                                                                 : FirstLineChoice::record);
+        if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
+            preview->ReadAgain(fImporter);
+        ShowColumnNames();
     } else if (command == cmdLoadLabels) {
         loadLabelsFromTemplate(this, true);
     } else if (command == cmdSaveLabels) {
@@ -723,6 +732,42 @@ void TImportFileWindow::ShowPreview(bool back)
     TakeCharacterSetChoice();
     if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
         preview->SetImporter(fImporter, back);
+    ShowColumnNames();
+}
+
+void TImportFileWindow::ShowColumnNames()
+{
+    // The box says what the preview took the first line for; the operator
+    // may say otherwise (only for a list of his, not a school's own file).
+    const bool names = fImporter->GetImportFile() && fImporter->FirstLineNamesColumns();
+    SetPanelCheckBox(this, cmdFirstLine, names);
+    EnablePanelControl(this, cmdFirstLine, fImporter->GetImportFile() && fImporter->IsOutsideFile());
+    auto* labels = dynamic_cast<TLabelListView*>(FindSubView(kLabelList));
+    if (!labels || !names)
+        return;
+    const std::vector<CStr255_AC>& columns = fImporter->ColumnNames();
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (!columns[k].IsEmpty())
+            labels->SetLabel(static_cast<short>(k + 1), columns[k]);
+    labels->ForceRedraw();
+}
+
+void TImportFileWindow::TakeColumnNamesAsLabels()
+{
+    if (!fImporter->FirstLineNamesColumns())
+        return;
+    // The list's column names caption the fields they fill: on the record
+    // tabs now, and as the user-defined labels from now on.
+    StudentFieldTexts labels = getStudentFieldLabels();
+    const std::vector<CStr255_AC>& columns = fImporter->ColumnNames();
+    for (std::size_t k = 0; k < columns.size() && k < labels.size(); ++k)
+        if (!columns[k].IsEmpty())
+            labels[k] = columns[k];
+    for (short tab = 1; fTabView && tab <= 4; ++tab)
+        for (short field = 1; field <= kLabelledFields; ++field)
+            SetPanelText(fTabView->GetPanel(tab), LabelID(field), labels[static_cast<std::size_t>(field - 1)]);
+    if (!setStudentFieldLabels(labels))
+        NSLog("MergeData: the labels cannot be stored");
 }
 
 void TImportFileWindow::ClearPreview()
@@ -1088,6 +1133,7 @@ bool TImportFileWindow::MergeData(bool checkFirst)
         FreeRecords(imported.release());
         return false;
     }
+    TakeColumnNamesAsLabels();
     if (!fDataList)
         fDataList = new TDataList;
     progress->Start(imported->GetSize(), kProgressWindow, CStr255_AC(kMergeText), 0);
@@ -1161,7 +1207,7 @@ bool TImportFileWindow::MergeData(bool checkFirst)
     SetPanelData(1);
     fImporter->CloseImportFile();
     ClearPreview();
-    for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward })
+    for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward, cmdFirstLine })
         EnablePanelControl(this, id, false);
     ExportData(false);
     progress->Stop();

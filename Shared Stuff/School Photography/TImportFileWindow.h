@@ -177,6 +177,11 @@ private:
     // The character-set popup's choice, for the importer's next read.
     void TakeCharacterSetChoice();
     void ShowPreview(bool back);
+    // The first-line box and, when the first line names the columns, those
+    // names in the label list.
+    void ShowColumnNames();
+    // An imported list's column names become the labels of its fields.
+    void TakeColumnNamesAsLabels();
     void ClearPreview();
     void ShowDatabaseName();
     // The changed record's info file in the sitting folder.

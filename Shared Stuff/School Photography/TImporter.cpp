@@ -88,6 +88,122 @@ void TImporter::Attach(TFile* file, bool owned)
     fOwnsFile = file && owned;
     fEncoding = {};
     fDelimiter = 0;
+    fOutsideFile = false;
+    fFirstLineChoice = FirstLineChoice::detect;
+    fFirstLineNames = false;
+    fColumnNames.clear();
+}
+
+namespace {
+
+constexpr std::size_t kFirstLineSampleRows = 20;
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// Digits, with a sign, a decimal point or separators as numbers and dates
+// are written ("1042", "-3.5", "2019-05-04", "1,250").
+bool IsNumberLike(const std::string& text)
+{
+    const std::string value = Trimmed(text);
+    if (value.empty())
+        return false;
+    bool digit = false;
+    for (char c : value) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (std::string_view("+-.,/: ").find(c) == std::string_view::npos)
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+bool LooksLikeColumnNames(const std::vector<std::string>& first, const std::vector<std::vector<std::string>>& rows)
+{
+    if (first.empty() || Trimmed(first.front()).empty() || rows.empty())
+        return false;
+    std::size_t named = 0;
+    for (const std::string& field : first) {
+        if (IsNumberLike(field))
+            return false; // a number names no column
+        named += !Trimmed(field).empty();
+    }
+    if (named < 2)
+        return false;
+    int votes = 0;
+    for (std::size_t k = 0; k < first.size(); ++k) {
+        const std::string name = Trimmed(first[k]);
+        if (name.empty())
+            continue;
+        std::vector<std::string> values;
+        for (const std::vector<std::string>& row : rows)
+            if (k < row.size() && !Trimmed(row[k]).empty())
+                values.push_back(Trimmed(row[k]));
+        if (values.empty())
+            continue;
+        const bool numbers = std::all_of(values.begin(), values.end(), IsNumberLike);
+        const bool oneLength = std::all_of(values.begin(), values.end(),
+                                           [&](const std::string& v) { return v.size() == values.front().size(); });
+        const bool among = std::any_of(values.begin(), values.end(), [&](const std::string& v) {
+            return std::equal(v.begin(), v.end(), name.begin(), name.end(),
+                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+        });
+        if (among)
+            --votes; // a value of the column itself
+        else if (numbers)
+            ++votes; // text above numbers
+        else if (oneLength)
+            votes += name.size() != values.front().size() ? 1 : -1;
+    }
+    return votes > 0;
+}
+
+void TImporter::TakeFirstLine()
+{
+    fFirstLineNames = false;
+    fColumnNames.clear();
+    if (!fImportFile)
+        return;
+    if (fFirstLineChoice == FirstLineChoice::record
+        || (!fOutsideFile && fFirstLineChoice == FirstLineChoice::detect))
+        return;
+    const char delimiter = Delimiter();
+    ImportLineReader reader(*fImportFile, fEncoding);
+    std::string_view text;
+    bool tooLong = false;
+    long consumed = 0;
+    std::vector<std::string> first;
+    std::vector<std::vector<std::string>> rows;
+    bool haveFirst = false;
+    while (rows.size() < kFirstLineSampleRows && reader.Next(text, tooLong, consumed)) {
+        ImportLine line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
+        if (!haveFirst) {
+            first = std::move(line.fields);
+            haveFirst = true;
+        } else if (!(line.fields.size() == 1 && line.fields.front().empty())) {
+            rows.push_back(std::move(line.fields));
+        }
+    }
+    fImportFile->SetDataMark(0);
+    if (!haveFirst)
+        return;
+    // A first line that begins "Unique ID List" is the saved lists' own
+    // header: shown in the preview, left out by the import (as ever).
+    if (!first.empty() && first.front() == kHeaderLineID)
+        return;
+    fFirstLineNames = fFirstLineChoice == FirstLineChoice::columnNames || LooksLikeColumnNames(first, rows);
+    if (!fFirstLineNames)
+        return;
+    for (const std::string& name : first)
+        fColumnNames.push_back(CStr255_AC::FromBytes(Trimmed(name).substr(0, kMaxImportFieldBytes)));
+    NSLog("The first line of [%s] names its columns", fImportFile->GetName().ToUtf8().c_str());
 }
 
 char TImporter::Delimiter() const { return fDelimiter ? fDelimiter : getMyDatabasePrefs()->delimiter; }
@@ -179,6 +295,7 @@ bool TImporter::ChooseImportFile()
         DisplayNormalMessage(kOpenErrorMessage);
         return false;
     }
+    fOutsideFile = true;
     return true;
 }
 
@@ -308,6 +425,7 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
     long sinceProgress = 0;
     long recordCount = 0;
     TakeFileDelimiter();
+    TakeFirstLine();
     const char delimiter = Delimiter();
     ImportLineReader reader(*fImportFile, fEncoding);
     std::string_view text;
@@ -317,6 +435,8 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         ++lineNumber;
         total += consumed;
         sinceProgress += consumed;
+        if (lineNumber == 1 && fFirstLineNames)
+            continue; // the column names: no student
         ImportLine line;
         const ImportCharset charset = LineCharset(text, fEncoding);
         if (charset != fEncoding.file)
@@ -419,11 +539,14 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
     fEncoding = DetectImportEncoding(*fImportFile, fChoice);
     auto list = std::make_unique<TDataList>();
     TakeFileDelimiter();
+    TakeFirstLine();
     const char delimiter = Delimiter();
     ImportLineReader reader(*fImportFile, fEncoding);
     std::string_view text;
     bool tooLong = false;
     long consumed = 0;
+    if (fFirstLineNames)
+        reader.Next(text, tooLong, consumed); // the column names, shown as the labels
     for (int i = 0; i < 10 && reader.Next(text, tooLong, consumed); ++i) {
         const ImportLine line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
         if (TRecordObject* record = MakeRecord(line, false))

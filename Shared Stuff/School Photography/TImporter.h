@@ -42,6 +42,17 @@ struct ImportFieldCountWarning {
     std::size_t fields { 0 };
 };
 
+// What the first line of an outside list is: found from its lines (a line
+// of column names above the records, as spreadsheets export), or the
+// operator's word.
+enum class FirstLineChoice { detect, columnNames, record };
+
+// Whether `first` names the columns of the lines `rows` that follow it: no
+// field of it is a number, and its fields differ in kind from the fields
+// under them (text above numbers, or another length above values of one
+// length) more often than they agree.
+bool LooksLikeColumnNames(const std::vector<std::string>& first, const std::vector<std::vector<std::string>>& rows);
+
 class TImporter {
 public:
     TImporter() = default;
@@ -114,6 +125,18 @@ public:
     CList_AC* ReadFieldsFromArrayWithDelimiter2(char* bytes, long length, unsigned char recordDelimiter,
                                                 unsigned char fieldDelimiter);
 
+    // The first line of a list the operator chose (not of a school's own
+    // database file, whose lines are all records): column names or a record.
+    // Found from the file unless the operator said which.
+    void SetFirstLineChoice(FirstLineChoice choice) { fFirstLineChoice = choice; }
+    FirstLineChoice GetFirstLineChoice() const { return fFirstLineChoice; }
+    // The last read or preview took the first line as the column names (it
+    // is no record then), and those names, in column order.
+    bool FirstLineNamesColumns() const { return fFirstLineNames; }
+    const std::vector<CStr255_AC>& ColumnNames() const { return fColumnNames; }
+    // The attached file is a list the operator chose.
+    bool IsOutsideFile() const { return fOutsideFile; }
+
     TFile* GetImportFile() const { return fImportFile; }
     // The byte between the fields of the attached file: the database
     // preferences' delimiter, or the one its name and first line show for a
@@ -127,6 +150,8 @@ private:
     ImportLine SplitRecordBytes(const char* bytes, long length) const;
     void ReportBadLines(long badCount, const std::vector<std::string>& lines) const;
     void TakeFileDelimiter();
+    // Decides what the first line is (after the delimiter is known).
+    void TakeFirstLine();
 
     TFile* fImportFile { nullptr };
     bool fOwnsFile { false };
@@ -137,4 +162,8 @@ private:
     std::vector<ImportOtherCharsetLine> fOtherLines;
     std::vector<ImportFieldCountWarning> fFieldCountWarnings;
     std::size_t fUsualFieldCount { 0 };
+    bool fOutsideFile { false };
+    FirstLineChoice fFirstLineChoice { FirstLineChoice::detect };
+    bool fFirstLineNames { false };
+    std::vector<CStr255_AC> fColumnNames;
 };

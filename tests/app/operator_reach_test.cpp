@@ -205,6 +205,7 @@ const Row kRows[] = {
     { "view 1717 'recb'", "driven" },
     { "view 1717 'recf'", "driven" },
     { "view 1717 'load'", "driven" },
+    { "view 1717 'hedr'", "driven" },
     { "view 2135 'apsz'", "driven" },
     { "view 2135 'apac'", "driven" },
     { "view 2135 'apmc'", "driven" },
@@ -2416,7 +2417,11 @@ public:
             ~Finish() { database.Finish(); }
         } finish { database };
         std::string text;
-        for (const char* id : { "Unique ID List", "3000", "1700", "2000" })
+        // A list whose first line names its columns, for the box that says so.
+        const bool named = what == long(MakeOSType("hedr"));
+        if (named)
+            text += databasetest::Line({ "Student ID", "First Name", "Last Name", "Grade" });
+        for (const char* id : { named ? "4000" : "Unique ID List", "3000", "1700", "2000" })
             text += databasetest::Line({ id, std::string(id) + ".2", std::string(id) + ".3", std::string(id) + ".4" });
         database.WriteSchool("import.txt", text);
         TImportFileWindow* window = database.window.get();
@@ -2432,6 +2437,12 @@ public:
         auto* list = dynamic_cast<TImportListView*>(window->FindSubView(MakeOSType("impt")));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "1700");
+        if (named) {
+            EXPECT_TRUE(GetPanelSwitch(window, MakeOSType("hedr"), 0));
+            click(MakeOSType("hedr"));
+            EXPECT_FALSE(GetPanelSwitch(window, MakeOSType("hedr"), 0));
+            return;
+        }
         if (what == long(MakeOSType("load"))) {
             click(MakeOSType("load"));
             ASSERT_NE(window->GetDataList(), nullptr);
@@ -3044,6 +3055,7 @@ const DrivenRow kDrivenRows[] = {
     { "view 1717 'recb'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recb")) },
     { "view 1717 'recf'", &OperatorReachRow::ImportFileButton, long(MakeOSType("recf")) },
     { "view 1717 'load'", &OperatorReachRow::ImportFileButton, long(MakeOSType("load")) },
+    { "view 1717 'hedr'", &OperatorReachRow::ImportFileButton, long(MakeOSType("hedr")) },
     { "view 1204 'save'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("save")) },
     { "view 1204 'load'", &OperatorReachRow::ColourSettingFile, long(MakeOSType("load")) },
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },

@@ -1092,6 +1092,121 @@ TEST_F(SchoolOrderTest, TheOrderWindowTakesTypedQuantitiesForTheImageOnShow)
     EXPECT_EQ(written[1].quantity, 0);
 }
 
+// The child's name from the school database stands beside his ID in the
+// package quantities and in the Order window (by the labels his list's
+// columns gave the fields, else its second and third field).
+TEST_F(SchoolOrderTest, TheOrderWindowAndTheQuantitiesNameTheChildFromTheDatabase)
+{
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::FolderSpec(sitting);
+    databasetest::StudentDatabase database;
+    database.Start();
+    database.Open(databasetest::Student("S14", "Ann", "Lee", "Miles") + databasetest::Student("S12", "Bo", "Kim", "Nolan"));
+    // A started sitting opens with no customer yet ("???"): the Order
+    // window shows none.
+    handler.SetStartSitting(true);
+    handler.SetCurrentStudent(CStr255_AC("???"));
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    auto textOf = [order](IDType id) {
+        CStr255_AC text;
+        if (auto* titled = dynamic_cast<TTitledControl*>(order->FindSubView(id)))
+            titled->GetText(text);
+        return text.ToUtf8();
+    };
+    EXPECT_EQ(textOf(MakeOSType("stID")), "");
+    EXPECT_EQ(textOf(MakeOSType("file")), "");
+    getMyInputPrefs()->promptForOrder = 0;
+    std::string asked;
+    answer = [&asked](TWindow* dialog) {
+        if (dialog->GetIdentifier() == MakeOSType("pqty"))
+            if (auto* id = dynamic_cast<TTitledControl*>(dialog->FindSubView(MakeOSType("stID")))) {
+                CStr255_AC text;
+                id->GetText(text);
+                asked = text.ToUtf8();
+            }
+        return MakeOSType("canc");
+    };
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_EQ(asked, "S14, Ann Lee");
+    auto shownID = [&textOf] { return textOf(MakeOSType("stID")); };
+    EXPECT_EQ(shownID(), "S14, Ann Lee");
+    Add("S14_1.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    TImageFileList* list = handler.GetFileList();
+    list->Changed(kShowThisImage, list->GetImage(list->IndexOfFile(filetest::ItemSpec(sitting, "S14_1.jpg"))));
+    EXPECT_EQ(shownID(), "S14, Ann Lee");
+    // A child the database does not hold: his ID alone.
+    order->SetStudentSpec(CStr255_AC("S99_1.jpg"), false);
+    EXPECT_EQ(shownID(), "S99");
+    sittingFSSpec = savedSitting;
+    database.Finish();
+}
+
+// With "Prompt for order" on (no package quantities are asked), a quantity
+// typed into a row of the Order window is the order at once: the order list
+// shows it and the order file of the picture on show holds it before any
+// other picture is shown (a station killed then keeps it). One typed while
+// the next child has no picture yet is his first picture's order, written as
+// soon as that picture is shown.
+TEST_F(SchoolOrderTest, AQuantityTypedIntoTheOrderWindowIsTheOrderAtOnce)
+{
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    getMyInputPrefs()->promptForOrder = 1;
+    TWindow* school = order->GetWindow();
+    TView* summary = order->FindSubView(MakeOSType("xxxx"));
+    ASSERT_NE(summary, nullptr);
+    TImageFileList* list = handler.GetFileList();
+    auto orderOf = [this](const char* name, short package) {
+        tStudentOrderStruct written[kStudentOrderSlots] {};
+        return readStudentOrderFile(filetest::ItemSpec(sitting, name), written) ? written[package - 1].quantity
+                                                                               : SInt16(-1);
+    };
+    auto summaryRow = [summary](short row) {
+        CStr255_AC text;
+        if (auto* title = dynamic_cast<TTitledControl*>(summary->FindSubView(TSchoolPhotographyView::PackageTextID(row))))
+            title->GetText(text);
+        TNumberText* quantity = QuantityField(summary, row);
+        return text.ToUtf8() + (quantity && quantity->IsShown() ? " " + std::to_string(quantity->GetValue()) : "");
+    };
+    auto typeInto = [&](short row, const char* text) {
+        school->GetSurface()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(school->GetSurface()));
+        TNumberText* field = QuantityField(order, row);
+        ClickOn(field);
+        ASSERT_EQ(QApplication::focusWidget(), field->GetWidget());
+        TypeKey(Qt::Key_End);
+        TypeKey(Qt::Key_Backspace);
+        TypeText(text);
+        ASSERT_EQ(field->GetValue(), std::stol(text));
+    };
+
+    list->Changed(kShowThisImage, list->GetImage(1));
+    ASSERT_EQ(order->GetCurrentImage(), list->GetImage(1));
+    typeInto(1, "5");
+    EXPECT_EQ(summaryRow(1), "Package 1 5");
+    EXPECT_EQ(order->GetStoredOrder()[0].quantity, 5);
+    EXPECT_EQ(orderOf("S12_1.jpg", 1), 5) << "the order file holds the typed quantity while the picture is on show";
+    typeInto(1, "2");
+    EXPECT_EQ(orderOf("S12_1.jpg", 1), 2);
+
+    // The next child, no picture of him yet: no dialog asks, the Order window takes it.
+    posed.clear();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_TRUE(posed.empty()) << "no package quantities asked";
+    EXPECT_EQ(orderOf("S12_1.jpg", 1), 2);
+    typeInto(3, "4");
+    EXPECT_EQ(summaryRow(1), "Package 3 4");
+    Add("S14_1.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    TImageFileObject* first = list->GetImage(list->IndexOfFile(filetest::ItemSpec(sitting, "S14_1.jpg")));
+    ASSERT_NE(first, nullptr);
+    list->Changed(kShowThisImage, first);
+    EXPECT_EQ(QuantityField(order, 3)->GetValue(), 4);
+    EXPECT_EQ(orderOf("S14_1.jpg", 3), 4) << "his first picture's order file, written while it is on show";
+    EXPECT_EQ(orderOf("S14_1.jpg", 1), 0);
+    EXPECT_EQ(orderOf("S12_1.jpg", 3), 0) << "nothing of his in the last child's order";
+}
+
 // The order typed for the finished customer's image is written to that
 // image's order file when the customer changes, whichever way he changes;
 // the next customer starts with an empty Order window, his first picture

@@ -411,6 +411,36 @@ TEST_F(CopyImagesWindows, ThePictTypeDisablesCroppingAndOrientation)
     });
 }
 
+// The destination's window says what it saves: with its factory settings
+// (JPEG cropped to 768 x 512) reduced, landscape copies, not the pictures'
+// own files; the text follows the type, the crop box, the size and the
+// orientation box as the operator changes them.
+TEST_F(CopyImagesWindows, TheDestinationSaysItSavesReducedCopies)
+{
+    setBackupStructToFactoryDefaults(getMyBackUpPrefs(6));
+    std::vector<std::string> said;
+    RunDestination(6, [&](TWindow* window) {
+        said.push_back(TextOf(window, "redn"));
+        Click(window, "mtch");
+        said.push_back(TextOf(window, "redn"));
+        Click(window, "crop");
+        said.push_back(TextOf(window, "redn"));
+        Choose(window, "type", 1);
+        said.push_back(TextOf(window, "redn"));
+        return kCancel;
+    });
+    EXPECT_EQ(said, (std::vector<std::string> {
+                        "Saves reduced copies, not the originals: JPEG, cropped to 768 x 512 (landscape: portraits "
+                        "lose their top and bottom).",
+                        "Saves reduced copies, not the originals: JPEG, cropped to 768 x 512 (turned to each "
+                        "picture's orientation).",
+                        "Saves converted copies, not the originals: JPEG, full size.",
+                        "Saves a copy of each picture's own file, whole." }));
+    // Cancelled: the factory settings stay as the Part gives them.
+    EXPECT_EQ(getMyBackUpPrefs(6)->saveFileType, 3);
+    EXPECT_EQ(getMyBackUpPrefs(6)->doCropImage, 1);
+}
+
 TEST_F(CopyImagesWindows, ChoosingTheDestinationFolderStoresItsAliasAtOnce)
 {
     const std::string gone = filetest::Scratch("Gone Destination");

@@ -23,6 +23,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -178,6 +181,48 @@ TEST_F(SchoolDatabases, SchoolsOfTheFolderInTheDialog)
     name = CStr255_AC();
     ASSERT_TRUE(getCurrentHighSchoolNameExistingOnly(name));
     EXPECT_FALSE(name.IsEmpty());
+}
+
+// Creating a school while another is open: the name field of the school
+// dialog starts empty, so the name the operator types is the new school's
+// whole name (not appended to the open school's).
+TEST_F(SchoolDatabases, TheNewSchoolsNameIsWhatIsTyped)
+{
+    WriteTypedSchool("Lincoln Elementary", TenStudents());
+    OpenEmpty();
+    ToFileTab();
+    ASSERT_TRUE(window->MyNewSpecify(CStr255_AC("Lincoln Elementary")));
+    ASSERT_EQ(WindowText(Id("dbnm")), "Lincoln Elementary");
+    ToFileTab();
+    SetModalResponder(nullptr); // the dialog is posed for real
+    window->Show(true, false);
+    std::string before;
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        TWindow* dialog = FindWindowWithIdentifier(Id("schl"));
+        if (!dialog || !dialog->IsPosing())
+            return;
+        if (!QTest::qWaitForWindowActive(dialog->GetSurface()))
+            return dialog->Dismiss(Id("fail"));
+        auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(Id("name")));
+        if (!field || QApplication::focusWidget() != field->GetWidget())
+            return dialog->Dismiss(Id("fail"));
+        CStr255_AC text;
+        field->GetText(text);
+        before = text.ToUtf8();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("Lincoln UTF8"));
+        typed = true;
+        std::string why;
+        if (!vorltest::ClickControl(dialog->FindSubView(Id("crnw")), &why))
+            dialog->Dismiss(Id("fail"));
+    });
+    alerts.QueueAnswer(1);
+    Click("stdb");
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(WindowText(Id("dbnm")), "Lincoln UTF8");
+    EXPECT_EQ(window->GetDatabaseName().ToUtf8(), "Lincoln UTF8");
 }
 
 TEST_F(SchoolDatabases, ChoosingTheSchool)

@@ -6,6 +6,7 @@
 
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
 #include "Shared Stuff/School Photography/ImportPreviewLists.h"
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
 
 #include "prefs/PanelControls.h"
 #include "support/FileDialogResponder.h"
@@ -421,6 +422,185 @@ TEST_F(SchoolLists, TrailingEmptyColumnsDoNotMakeALineShort)
         ASSERT_NE(noTeacher, nullptr);
         EXPECT_EQ(noTeacher->FieldBytes(4), "");
     }
+}
+
+// The labels as the layouts' predefined texts keep them.
+StudentFieldTexts gStoredLabels;
+StudentFieldTexts StoredLabels() { return gStoredLabels; }
+void StoreLabels(const StudentFieldTexts& labels) { gStoredLabels = labels; }
+
+// A field as a spreadsheet writes it into a CSV line: between quotes, its
+// quotes doubled, when it holds the delimiter or a quote.
+std::string CsvField(const std::string& field, char delimiter)
+{
+    if (field.find(delimiter) == std::string::npos && field.find('"') == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A class list as Excel on Windows saves it, in the three forms it offers
+// (CSV UTF-8 with its mark, plain CSV in Windows-1252, Unicode Text: UTF-16
+// with tabs), CR LF line ends, a name with a comma between quotes, and a
+// first line that names the columns. The file tab shows that line as the
+// label list's names with its box ticked and keeps it out of the preview;
+// loaded, it is no student and its names caption the fields. The operator
+// who unticks the box has it loaded as the record it then is.
+TEST_F(SchoolLists, TheHeaderRowOfAnExcelListNamesTheFieldsAndIsNoStudent)
+{
+    constexpr int kStudents = 300;
+    std::vector<Student> students = Students(kStudents);
+    students[9].last = "O\u2019Brien, Jr.";
+    students[10].first = "Mary \"Molly\"";
+    const std::vector<std::string> columns { "Student ID", "First Name", "Last Name", "Grade", "Teacher" };
+    for (std::size_t n = 0; n < gStoredLabels.size(); ++n)
+        gStoredLabels[n] = CStr255_AC(("Label " + std::to_string(n + 1)).c_str());
+    setStudentDatabaseTexts(&StoredLabels, nullptr);
+    setStudentLabelsSetter(&StoreLabels);
+    enum class Form { csvUtf8, csv1252, unicodeText };
+    struct Case {
+        const char* what;
+        Form form;
+        const char* file;
+    };
+    const Case cases[] = { { "CSV UTF-8", Form::csvUtf8, "class list.csv" },
+        { "CSV (Windows-1252)", Form::csv1252, "class list 1252.csv" },
+        { "Unicode Text", Form::unicodeText, "class list.txt" } };
+    const auto excel = [&](Form form, bool header) {
+        const char delimiter = form == Form::unicodeText ? '\t' : ',';
+        std::vector<std::vector<std::string>> rows;
+        if (header)
+            rows.push_back(columns);
+        for (int i = 0; i < kStudents; ++i) {
+            const Student& s = students[static_cast<std::size_t>(i)];
+            rows.push_back({ s.id, s.first, s.last, i % 6 ? std::to_string(i % 6) : std::string("K"), "Mrs. " + s.teacher });
+        }
+        std::string text;
+        for (const auto& row : rows) {
+            for (std::size_t k = 0; k < row.size(); ++k)
+                text += (k ? std::string(1, delimiter) : std::string()) + CsvField(row[k], delimiter);
+            text += "\r\n";
+        }
+        if (form == Form::csvUtf8)
+            return "\xEF\xBB\xBF" + text;
+        if (form == Form::csv1252)
+            return ToWindows1252(text);
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t u : QString::fromStdString(text).toStdU16String()) {
+            bytes.push_back(static_cast<char>(u & 0xFF));
+            bytes.push_back(static_cast<char>(u >> 8));
+        }
+        return bytes;
+    };
+    const auto importAnswered = [&] {
+        SetModalResponder([](TWindow* posed) -> IDType {
+            auto* control = dynamic_cast<TNativeControl*>(posed->FindSubView(Id("ok  ")));
+            if (auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr)
+                button->click();
+            return kNoIdentifier;
+        });
+        Click("load");
+        SetModalResponder(nullptr);
+    };
+    const auto holdsID = [&](const std::string& id) {
+        for (long i = 1; i <= window->GetDataList()->GetSize(); ++i)
+            if (static_cast<TRecordObject*>(window->GetDataList()->At(i))->FieldBytes(1) == id)
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        window->GetTabView()->SwitchTo(5);
+        WriteSchool(c.file, excel(c.form, true));
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(DbPath(c.file));
+        Click("open");
+        auto* box = dynamic_cast<TControl*>(window->FindSubView(Id("hedr")));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(GetPanelSwitch(window.get(), Id("hedr"), 0)) << "the first line is taken for the column names";
+        std::string why;
+        EXPECT_TRUE(vorltest::CanReachControl(box, &why)) << why;
+        auto* labels = dynamic_cast<TLabelListView*>(window->FindSubView(Id("labl")));
+        ASSERT_NE(labels, nullptr);
+        for (short k = 1; k <= 5; ++k)
+            EXPECT_EQ(std::string(labels->GetLabel(k).Bytes()), columns[static_cast<std::size_t>(k - 1)]);
+        EXPECT_EQ(PreviewList()->GetFieldCount(), 5);
+        EXPECT_NE(std::string(PreviewList()->GetCellText(GridCell { 1, 1 }).Bytes()), "Student ID");
+        importAnswered();
+        ASSERT_NE(window->GetDataList(), nullptr);
+        EXPECT_EQ(window->GetDataList()->GetSize(), kStudents + 10) << "the header row is no student";
+        EXPECT_FALSE(holdsID("Student ID"));
+        EXPECT_EQ(Misread(students), 0);
+        for (short k = 1; k <= 5; ++k) {
+            const std::string name = columns[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(std::string(gStoredLabels[static_cast<std::size_t>(k - 1)].Bytes()), name);
+            CStr255_AC shown;
+            GetPanelText(window->FindSubView(Id("pan1")), LabelID(k), shown);
+            EXPECT_EQ(std::string(shown.Bytes()), name) << "the browse tab's label " << k;
+        }
+        EXPECT_EQ(std::string(gStoredLabels[5].Bytes()), "Label 6");
+    }
+
+    // The operator's word: the first line is a record.
+    for (std::size_t n = 0; n < gStoredLabels.size(); ++n)
+        gStoredLabels[n] = CStr255_AC(("Label " + std::to_string(n + 1)).c_str());
+    Open();
+    window->GetTabView()->SwitchTo(5);
+    WriteSchool("class list.csv", excel(Form::csvUtf8, true));
+    vorltest::FileDialogResponder files;
+    files.AnswerPath(DbPath("class list.csv"));
+    Click("open");
+    ASSERT_TRUE(GetPanelSwitch(window.get(), Id("hedr"), 0));
+    Click("hedr");
+    EXPECT_FALSE(GetPanelSwitch(window.get(), Id("hedr"), 0));
+    auto* labels = dynamic_cast<TLabelListView*>(window->FindSubView(Id("labl")));
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(std::string(labels->GetLabel(1).Bytes()), "Label 1");
+    importAnswered();
+    EXPECT_EQ(window->GetDataList()->GetSize(), kStudents + 10 + 1);
+    EXPECT_TRUE(holdsID("Student ID"));
+    EXPECT_EQ(std::string(gStoredLabels[0].Bytes()), "Label 1");
+
+    // A list without that line: every line a student, the box not ticked.
+    Open();
+    window->GetTabView()->SwitchTo(5);
+    WriteSchool("plain.csv", excel(Form::csv1252, false));
+    files.AnswerPath(DbPath("plain.csv"));
+    Click("open");
+    EXPECT_FALSE(GetPanelSwitch(window.get(), Id("hedr"), 0));
+    importAnswered();
+    EXPECT_EQ(window->GetDataList()->GetSize(), kStudents + 10);
+    EXPECT_EQ(Misread(students), 0);
+    setStudentDatabaseTexts(nullptr, nullptr);
+    setStudentLabelsSetter(nullptr);
+}
+
+// Which first lines name columns: text above numbers or above values of one
+// length; never a line with a number in it, nor one of a list's own values.
+TEST(FirstLineOfAList, NamesColumnsOnlyWhenItDiffersFromTheLinesUnderIt)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const Rows students { { "1042", "Ann", "Lee", "3" }, { "1043", "Ben", "Moss", "K" }, { "1044", "Cy", "Ng", "5" } };
+    struct Case {
+        const char* what;
+        std::vector<std::string> first;
+        Rows rows;
+        bool names;
+    };
+    const Case cases[] = {
+        { "column names", { "Student ID", "First", "Last", "Grade" }, students, true },
+        { "a student", { "1041", "Dora", "Fox", "2" }, students, false },
+        { "a student with a letter in his ID", { "A1041", "Dora", "Fox", "2" }, students, false },
+        { "names above text of many lengths", { "Name", "Town" }, { { "Ann Lee", "Oslo" }, { "Bo", "Rome" } }, false },
+        { "one line only", { "Student ID", "First" }, {}, false },
+        { "ids of one length", { "Code", "Name" }, { { "AB12", "Ann" }, { "CD34", "Ben" } }, false },
+        { "a longer name above ids of one length", { "Student Code", "Name" }, { { "AB12", "Ann" }, { "CD34", "Ben" } }, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeColumnNames(c.first, c.rows), c.names) << c.what;
 }
 
 } // namespace
