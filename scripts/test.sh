@@ -80,14 +80,16 @@ status=0
 # station of this build in a fresh home under Xvfb and a window manager,
 # worked only through clicks and keys sent through the X server. It spends
 # most of its time waiting on the station, so it runs beside the tests, which
-# leave it one processor. A failed step leaves its screenshot and the
-# station's log in the day's folder.
+# take every processor (their shards compute: the whole phase lasts about as
+# long as their processor time over the jobs), and works at most half as many
+# of its parts at once as there are processors (two at least). A failed step
+# leaves its screenshot and the station's log in the day's folder.
 day_start=$SECONDS
 day_log="$build/studio-day.log"
-python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" >"$day_log" 2>&1 &
+VORL_XDAY_PARTS="${VORL_XDAY_PARTS:-$(( jobs > 4 ? jobs / 2 : 2 ))}" \
+  python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" >"$day_log" 2>&1 &
 day_pid=$!
-test_jobs=$(( jobs > 1 ? jobs - 1 : 1 ))
-dbus-run-session -- ctest -j "$test_jobs" --output-on-failure --no-tests=error "$@" | tee ctest-output.log || status=$?
+dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error "$@" | tee ctest-output.log || status=$?
 if [ "${PIPESTATUS[0]:-0}" -ne 0 ]; then status=1; fi
 grep -q -E '^100% tests passed' ctest-output.log || status=1
 phase_done tests
