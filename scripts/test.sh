@@ -110,14 +110,19 @@ day_status=0
 wait "$day_pid" || day_status=$?
 cat "$day_log"
 echo "test.sh: the studio day took $((SECONDS - day_start)) s in all, beside the tests"
-# A day that failed beside the tests runs once more on its own, and both
-# results are printed: the first run's folder is kept beside the second's.
+# The parts of a day that failed beside the tests run once more on their
+# own, and both results are printed: the first run's folder is kept beside
+# the second's.
 if [ "$day_status" -ne 0 ]; then
-  echo "test.sh: the studio day failed; it runs once more, alone"
+  rerun=()
+  while read -r part; do
+    [ -n "$part" ] && rerun+=(--part "$part")
+  done < "$build/studio-day/failed-parts" 2>/dev/null || true
+  echo "test.sh: the studio day failed; ${rerun[*]:-all its parts} run once more, alone"
   rm -rf "$build/studio-day-first-run"
   mv "$build/studio-day" "$build/studio-day-first-run" 2>/dev/null || true
   phase_start=$SECONDS
-  python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" || status=1
+  python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" "${rerun[@]}" || status=1
   phase_done "the studio day's second run"
 fi
 exit "$status"
