@@ -263,13 +263,14 @@ namespace {
 TEST(TetheredSitting, ASittingNameTypedWithSpacesKeepsThemAndGrabsNothing)
 {
     vorltest::EnsureQtApplication();
-    const std::string body = vorltest::TestRoot() + "/Simulated Body";
+    const std::string body = vorltest::TestRoot() + "/Simulated Body For Names";
     fs::remove_all(body);
     fs::create_directories(body);
     vorltest::WriteFileBytes(body + "/IMG_0001.JPG", { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 0xFF, 0xD9 });
     ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
 
     ReadPreferences();
+    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
     getMyInputPrefs()->input = 18;
     getMyInputPrefs()->kind = kInputKindCamera;
     setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
@@ -321,7 +322,11 @@ TEST(TetheredSitting, ASittingNameTypedWithSpacesKeepsThemAndGrabsNothing)
     ASSERT_NE(start, nullptr);
     qobject_cast<QAbstractButton*>(start->GetWidget())->click();
     typist.stop();
-    ASSERT_TRUE(typed);
+    std::string told;
+    for (const std::string& message : alerts.Messages())
+        told += " [" + message + "]";
+    ASSERT_TRUE(typed) << "the folder-name window was not typed into; told:" << told << ", "
+                       << alerts.Alerts().size() << " alerts";
     TVORLFileHandler* handler = getCurrentInputHandler();
     ASSERT_TRUE(handler && handler->IsStartSitting());
     std::string sittingFolder;
