@@ -23,6 +23,17 @@
 
 namespace {
 
+// A window posed modally (the new sitting's name, a number to enter) takes
+// every key typed meanwhile, the space in a name too: the input handler's
+// keys (a camera's space bar grab) wait until it is answered.
+bool aWindowIsPosed()
+{
+    for (TWindow* window : GetWindowList())
+        if (window->IsPosing())
+            return true;
+    return false;
+}
+
 // The answer of returnFlashCardVolume when no card is there.
 constexpr short kNoFlashCardVolume = -99;
 
@@ -104,7 +115,8 @@ void TVorl2000Application::HandleActivateEvent(TToolboxEvent* event)
 
 void TVorl2000Application::DoKeyEvent(TToolboxEvent* event)
 {
-    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->DoHandleMyKeys(event))
+    if (TVORLFileHandler* handler = getCurrentInputHandler();
+        handler && !aWindowIsPosed() && handler->DoHandleMyKeys(event))
         return;
     TApplication::DoKeyEvent(event);
 }

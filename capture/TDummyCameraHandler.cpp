@@ -29,6 +29,7 @@
 #include "files/TFile.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
+#include "system/UserDefaults.h"
 
 #include <cmath>
 #include <dirent.h>
@@ -47,6 +48,7 @@ constexpr short kKeepAnswer = 1;
 constexpr short kLeftOverPicturesAlert = 1051;
 constexpr short kLeaveLeftOversAnswer = 1;
 constexpr short kAddLeftOversAnswer = 2;
+constexpr short kEarlierSittingsPicturesAlert = 1053;
 constexpr short kGettingFilesProgress = 9016;
 constexpr short kCopyingFilesProgress = 9003;
 constexpr int kMaxRetries = 5;
@@ -288,6 +290,117 @@ struct TDummyCameraHandler::CopiedFiles {
     // Key of a hot-folder picture that was there before the sitting started
     // and that the operator left out of it -> the file as it was then.
     std::unordered_map<std::string, FileState> leftOvers;
+    // Key of a hot-folder picture taken into a sitting (copied or listed in
+    // place) -> the file as it was then and that sitting's folder. It
+    // outlives the sitting: the next customer's start asks before such a
+    // picture enters his sitting.
+    struct Taken {
+        FileState source;
+        std::string sourcePath;
+        std::string sitting;
+    };
+    std::unordered_map<std::string, Taken> taken;
+    bool takenRead { false };
+    bool takenToWrite { false }; // changed since they were last written to disk
+
+    void NoteTaken(const std::string& key, const std::string& sourcePath, const FileState* copied,
+                   const std::string& sitting)
+    {
+        FileState state;
+        if (copied && copied->size >= 0)
+            state = *copied;
+        else if (!readFileState(sourcePath, state))
+            return;
+        ReadTaken();
+        taken[key] = Taken { state, sourcePath, sitting };
+        StoreTaken(false);
+    }
+
+    // The pictures taken into a sitting other than `sitting` that are still
+    // in the hot folder, the same files: key -> the file as it is now.
+    // Records of files gone or replaced are forgotten (a new file under
+    // the name is a new picture).
+    std::unordered_map<std::string, FileState> TakenElsewhere(const std::string& sitting)
+    {
+        ReadTaken();
+        std::unordered_map<std::string, FileState> found;
+        const std::size_t before = taken.size();
+        for (auto it = taken.begin(); it != taken.end();) {
+            FileState now;
+            if (!readFileState(it->second.sourcePath, now) || !(now == it->second.source)) {
+                it = taken.erase(it);
+                continue;
+            }
+            if (it->second.sitting != sitting)
+                found.emplace(it->first, now);
+            ++it;
+        }
+        if (taken.size() != before)
+            StoreTaken(false);
+        return found;
+    }
+
+    // The records outlive the station's run: they are kept in the user
+    // defaults, written to disk at the end of each sitting.
+    static constexpr const char* kTakenKey = "hotFolderPicturesTaken";
+
+    void ReadTaken()
+    {
+        if (takenRead)
+            return;
+        takenRead = true;
+        const PlistValue stored = UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kTakenKey));
+        for (std::size_t i = 0; i < stored.count(); ++i) {
+            const PlistValue& record = stored.at(i);
+            Taken entry;
+            entry.sourcePath = record.value(QStringLiteral("path")).toString().toStdString();
+            entry.sitting = record.value(QStringLiteral("sitting")).toString().toStdString();
+            entry.source.device = static_cast<dev_t>(record.value(QStringLiteral("device")).toInteger());
+            entry.source.inode = static_cast<ino_t>(record.value(QStringLiteral("inode")).toInteger());
+            entry.source.size = static_cast<off_t>(record.value(QStringLiteral("size")).toInteger(-1));
+            entry.source.modified.tv_sec = static_cast<time_t>(record.value(QStringLiteral("modified")).toInteger());
+            entry.source.modified.tv_nsec = static_cast<long>(record.value(QStringLiteral("modifiedNs")).toInteger());
+            FSSpec file {};
+            if (entry.sourcePath.empty() || PathToFSSpec(entry.sourcePath, &file) != noErr)
+                continue;
+            const std::string key = keyOf(file);
+            if (!taken.count(key))
+                taken.emplace(key, std::move(entry));
+        }
+    }
+
+    void StoreTaken(bool toDisk)
+    {
+        PlistValue records = PlistValue::Array();
+        for (const auto& [key, entry] : taken) {
+            PlistValue record = PlistValue::Dictionary();
+            record.insert(QStringLiteral("path"), PlistValue(QString::fromStdString(entry.sourcePath)));
+            record.insert(QStringLiteral("sitting"), PlistValue(QString::fromStdString(entry.sitting)));
+            record.insert(QStringLiteral("device"), PlistValue::Integer(static_cast<std::int64_t>(entry.source.device)));
+            record.insert(QStringLiteral("inode"), PlistValue::Integer(static_cast<std::int64_t>(entry.source.inode)));
+            record.insert(QStringLiteral("size"), PlistValue::Integer(static_cast<std::int64_t>(entry.source.size)));
+            record.insert(QStringLiteral("modified"),
+                          PlistValue::Integer(static_cast<std::int64_t>(entry.source.modified.tv_sec)));
+            record.insert(QStringLiteral("modifiedNs"),
+                          PlistValue::Integer(static_cast<std::int64_t>(entry.source.modified.tv_nsec)));
+            records.append(record);
+        }
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setObject(records, QString::fromLatin1(kTakenKey));
+        takenToWrite = true;
+        if (toDisk)
+            WriteTaken();
+    }
+
+    void WriteTaken()
+    {
+        if (!takenToWrite)
+            return;
+        if (UserDefaults::standardUserDefaults().synchronize())
+            takenToWrite = false;
+        else
+            NSLog("hot folder: the record of the pictures taken into sittings could not be written");
+    }
 
     // A left-over picture, still the same file.
     bool IsLeftOver(const std::string& key, const std::string& path) const
@@ -324,6 +437,14 @@ struct TDummyCameraHandler::CopiedFiles {
     {
         if (!SourceUnchanged(copy))
             return false;
+        const std::string found = PlaceOf(copy);
+        return !found.empty() && SameContents(copy.sourcePath, found) && SourceUnchanged(copy);
+    }
+
+    // Where the copy is now (under its name, or under the name a later
+    // rename gave it), its size still the source's; empty when it is gone.
+    static std::string PlaceOf(const Copy& copy)
+    {
         struct stat st {};
         const auto matches = [&](const std::string& path) {
             return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == copy.device
@@ -341,7 +462,7 @@ struct TDummyCameraHandler::CopiedFiles {
             }
             ::closedir(dir);
         }
-        return !found.empty() && SameContents(copy.sourcePath, found) && SourceUnchanged(copy);
+        return found;
     }
 
     static bool SameContents(const std::string& a, const std::string& b)
@@ -612,7 +733,12 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         // remembered, not taken.
         if (!path.empty() && fCopiedFiles->IsLeftOver(keyOf(seenFile), path))
             return;
+        // A picture whose copy the sitting folder already holds (a sitting
+        // opened again) is not copied twice: the copy there is the image.
+        if (sittingCopyOn() && !path.empty() && TakeCopyAlreadyInSitting(seenFile, path, showProgress, state))
+            return;
     }
+    const std::string sitting = SittingFolderPath();
     TFile* image = nullptr;
     if (sittingCopyOn()) {
         const CStr255_AC name(seen->GetName());
@@ -622,6 +748,7 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         if ((!checkVendaro || isValidVendaroFile(name)) && !isCanonCameraTempFile(name) && IsValidImageFile(seen)
             && SaveCopyInSittingFolder(&copy)) {
             fCopiedFiles->Record(source, copy, LastCopiedSource());
+            fCopiedFiles->NoteTaken(keyOf(source), pathOf(source), &LastCopiedSource(), sitting);
             image = new TFile();
             if (image->Specify(copy) != noErr) {
                 delete image;
@@ -650,6 +777,9 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         }
     } else {
         image = seen->Clone();
+        FSSpec source {};
+        seen->GetFileSpec(source);
+        fCopiedFiles->NoteTaken(keyOf(source), pathOf(source), nullptr, sitting);
     }
     if (AddFileToList(image)) {
         fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
@@ -662,6 +792,63 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
     }
     if (showProgress)
         progress()->SetValue1(GetNumberOfFiles());
+}
+
+std::string TDummyCameraHandler::SittingFolderPath()
+{
+    FSSpec folder {};
+    if (IsStartSitting())
+        folder = GetStartSittingFSSpec();
+    else
+        GetCurrentFolderFSSpec(folder);
+    return pathOf(FSSpec { folder.vRefNum, folder.parID, {} });
+}
+
+bool TDummyCameraHandler::TakeCopyAlreadyInSitting(const FSSpec& source, const std::string& sourcePath,
+                                                   bool showProgress, ScanState& state)
+{
+    const std::string sitting = SittingFolderPath();
+    if (sitting.empty())
+        return false;
+    const std::string key = keyOf(source);
+    std::string copyPath;
+    // Copied in this run of the station: the copy, under whatever name it
+    // has now.
+    if (const auto copied = fCopiedFiles->copies.find(key);
+        copied != fCopiedFiles->copies.end() && copied->second.folder == sitting
+        && CopiedFiles::SourceUnchanged(copied->second))
+        copyPath = CopiedFiles::PlaceOf(copied->second);
+    // Copied before (the station started again since): a file of the
+    // source's name in the sitting folder, the same bytes.
+    if (copyPath.empty()) {
+        const std::string named = sitting + "/" + sourcePath.substr(sourcePath.rfind('/') + 1);
+        struct stat st {};
+        if (::stat(named.c_str(), &st) == 0 && S_ISREG(st.st_mode) && CopiedFiles::SameContents(sourcePath, named))
+            copyPath = named;
+    }
+    if (copyPath.empty())
+        return false;
+    FSSpec copy {};
+    FileState now;
+    if (PathToFSSpec(copyPath, &copy) != noErr || !readFileState(sourcePath, now))
+        return false;
+    fCopiedFiles->Record(source, copy, now);
+    fCopiedFiles->NoteTaken(key, sourcePath, &now, sitting);
+    if (fImageList && fImageList->IndexOfFile(copy) > 0)
+        return true;
+    auto* image = new TFile();
+    if (image->Specify(copy) != noErr) {
+        delete image;
+        return true;
+    }
+    if (AddFileToList(image)) {
+        fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
+        ++state.added;
+        ++fAddedCount;
+        if (showProgress)
+            progress()->SetValue2(fAddedCount);
+    }
+    return true;
 }
 
 bool TDummyCameraHandler::IsNewEntry(long dirID, const unsigned char* name) const
@@ -1059,6 +1246,8 @@ short TDummyCameraHandler::ProcessFunction8()
         fCopiedFiles->ForgetLeftSources();
     }
     AskAboutLeftOverPictures(hotFolder);
+    if (!isCameraKind())
+        AskAboutPicturesOfEarlierSittings();
     if (IsSchoolPhotographyMode() && entryCountOf(hotFolder) > 0
         && GetFolderModificationDate(modDate, &hotFolder) == noErr)
         fFolderModDate = modDate;
@@ -1106,6 +1295,19 @@ void TDummyCameraHandler::AskAboutLeftOverPictures(const FSSpec& hotFolder)
     }
 }
 
+void TDummyCameraHandler::AskAboutPicturesOfEarlierSittings()
+{
+    const std::unordered_map<std::string, FileState> earlier = fCopiedFiles->TakenElsewhere(SittingFolderPath());
+    if (earlier.empty())
+        return;
+    const CStr255_AC count(std::to_string(earlier.size()).c_str());
+    ParamText(count.Data(), nullptr, nullptr, nullptr);
+    if (MacAppAlert(kEarlierSittingsPicturesAlert, nullptr, kLeaveLeftOversAnswer) == kAddLeftOversAnswer)
+        return;
+    for (const auto& [key, state] : earlier)
+        fCopiedFiles->leftOvers[key] = state;
+}
+
 void TDummyCameraHandler::TakeLastPictures()
 {
     if (!IsStartSitting() || !isCameraKind() || inputPrefs().newUnmountCameraHotFolderMode)
@@ -1127,5 +1329,6 @@ short TDummyCameraHandler::ProcessFunction11()
             DeleteCopiedHotFolderFiles(0);
     }
     ClearDummyFileList();
+    fCopiedFiles->WriteTaken();
     return 0;
 }

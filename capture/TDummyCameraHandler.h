@@ -25,6 +25,7 @@
 #include "files/Files.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class TFile;
@@ -103,7 +104,9 @@ public:
     // in a sitting are deleted; any other file stays. Pictures still in the
     // hot folder then came before this sitting: the operator is asked (alert
     // 1051) whether they are added to it; left, they are never taken into it
-    // unless a new picture takes their place.
+    // unless a new picture takes their place. For a card or a folder of
+    // image files, the pictures already taken into an earlier sitting are
+    // asked about (alert 1053) the same way; the others are this sitting's.
     short ProcessFunction8() override;
     // End of the sitting: takes the pictures that arrived since the last
     // poll (TakeLastPictures), optionally deletes the hot-folder files whose
@@ -173,6 +176,18 @@ private:
     void StopPollingForMissingFolder();
     // The start's question about the pictures already in the hot folder.
     void AskAboutLeftOverPictures(const FSSpec& hotFolder);
+    // The start's question (alert 1053) about the pictures of the hot folder
+    // taken into an earlier sitting (a card's or a folder's images): left,
+    // they never enter this one unless a new file takes their place.
+    void AskAboutPicturesOfEarlierSittings();
+    // The folder the sitting's copies go to (the current folder outside a
+    // sitting), as a path; empty when it cannot be named.
+    std::string SittingFolderPath();
+    // When the sitting folder already holds the copy of the hot-folder file
+    // `source` (made in this run of the station, or a file of its name with
+    // the same bytes), that copy is the image: listed unless it is, and true.
+    bool TakeCopyAlreadyInSitting(const FSSpec& source, const std::string& sourcePath, bool showProgress,
+                                  ScanState& state);
     // With the hot-folder application mode: starts the hot-folder application
     // when it does not run, tells it to poll and, once per start of it, sends
     // it this application's information.

@@ -113,12 +113,18 @@ bool SwitchByFileName(TImageFileObject* image)
 {
     const CStr255_AC category = getCKCategoryFromFileName(image->GetFileName());
     if (category.Length() == 0) {
-        TellNoCategory(image, "Could not obtain CK category from image file name\xC9");
+        TellNoCategory(image,
+                       "The picture's name does not say which chroma-key template to use: name it like "
+                       "Smith_BEACH_0001.jpg, with the name of a folder of the CHROMAKEY TEMPLATES FOLDER "
+                       "between its first two underscores.");
         return false;
     }
     FSSpec templateFile {};
     if (!getCKTemplateBasedOnFilename(image->GetFileName(), &templateFile)) {
-        TellNoCategory(image, "Could not locate CK category: " + std::string(category.Bytes()));
+        TellNoCategory(image,
+                       "No folder of the CHROMAKEY TEMPLATES FOLDER is named \"" + std::string(category.Bytes())
+                           + "\" (the part of the picture's name between its first two underscores): name the "
+                             "picture like Smith_BEACH_0001.jpg, with a folder's name there.");
         return false;
     }
     if (category != CStr255_AC(myCKCategory))

@@ -37,6 +37,7 @@ std::atomic<bool> gKPDCFolderContent { false };
 std::atomic<bool> gKPDCAddFile { false };
 std::atomic<bool> gKPDCDeleteFile { false };
 std::atomic<bool> gFolderContentChanged { false };
+std::atomic<int> gKPDCNotRawFiles { 0 };
 
 namespace {
 
@@ -160,6 +161,7 @@ void TBaseKodakProCameraHandler::CameraEventHandler(unsigned long event, unsigne
         break;
     case kFileAddedEvent: gKPDCAddFile = true; break;
     case kFileDeletedEvent: gKPDCDeleteFile = true; break;
+    case kKPDCNotRawFileAddedEvent: ++gKPDCNotRawFiles; break;
     default: break;
     }
 }
@@ -207,6 +209,7 @@ short TBaseKodakProCameraHandler::FindCamera()
         fHasCamera = true;
         fTransferring = false;
         resetKPDCCheckFolderContent();
+        gKPDCNotRawFiles = 0;
         const short waiting = CheckFor760MemoryBuffer();
         if (waiting > 0)
             NSLog("FindCamera: %i picture(s) in the camera's memory are copied into the sitting", int(waiting));

@@ -40,6 +40,12 @@ constexpr long kNoIdle = 0x7FFFFFFF;
 constexpr short kNoSubHandler = -2;
 constexpr int kSubHandlers = 3;
 constexpr unsigned short kPreviewResolution = 2;
+constexpr char kNotRawPicture[] = "The Kodak camera took a picture that is not a Kodak raw picture (.DCR), and the "
+                                 "Kodak input takes only those: set the camera to record raw (DCR) pictures, or "
+                                 "choose the input its pictures suit in the settings' Input group.";
+constexpr char kNotRawPictures[] = "The Kodak camera took pictures that are not Kodak raw pictures (.DCR), and the "
+                                  "Kodak input takes only those: set the camera to record raw (DCR) pictures, or "
+                                  "choose the input its pictures suit in the settings' Input group.";
 constexpr char kLibrariesMissing[] = "The required libraries or system extensions are not installed on the system\xC9";
 
 bool IsRawName(const FSSpec& file)
@@ -134,6 +140,8 @@ bool TKodakCameraHandler::Poll(bool save)
 {
     if (!HasAnyCamera())
         return false;
+    if (const int notRaw = gKPDCNotRawFiles.exchange(0); notRaw > 0 && save)
+        DisplayNormalMessage(notRaw == 1 ? kNotRawPicture : kNotRawPictures);
     if (gFolderContentChanged) {
         TBaseKodakProCameraHandler::resetKPDCCheckFolderContent();
         gFolderContentChanged = false;

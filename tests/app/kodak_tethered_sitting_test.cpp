@@ -172,4 +172,53 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
     vorltest::StopCameraSitting(app);
 }
 
+
+// The simulated body over a folder of JPEGs (no camera.json: a body of
+// every make), the Kodak input, which takes only the body's raw pictures:
+// each click on 'grab' is answered with a message that says why nothing
+// came, and nothing enters the sitting.
+TEST(KodakTetheredSitting, AGrabOfAPictureThatIsNotRawSaysWhyNothingCame)
+{
+    vorltest::EnsureQtApplication();
+    const std::string body = vorltest::TestRoot() + "/Simulated Body Of JPEGs";
+    fs::remove_all(body);
+    fs::create_directories(body);
+    std::ofstream(body + "/shot1.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0") + std::string(600, 'a') + "\xFF\xD9";
+    ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
+
+    ReadPreferences();
+    getMyInputPrefs()->input = kKodakInputType;
+    getMyInputPrefs()->kind = kInputKindCamera;
+    setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    SavePreferences();
+    vorltest::RecordingAlertPresenter alerts;
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    SetModalResponder([](TWindow*) { return MakeOSType("ok  "); });
+    Click(app->fMainWindow, MakeOSType("stsi"));
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(handler->IsStartSitting());
+    ASSERT_TRUE(vorltest::PumpUntil([] { return FindWindowWithIdentifier(kCameraWindowIdentifier) != nullptr; }, 5000));
+    TWindow* cams = FindWindowWithIdentifier(kCameraWindowIdentifier);
+    std::string sittingFolder;
+    FSSpecToPath(FSSpec { handler->GetStartSittingFSSpec().vRefNum, handler->GetStartSittingFSSpec().parID, {} },
+                 sittingFolder);
+    ASSERT_FALSE(sittingFolder.empty());
+    const auto told = [&] {
+        const std::vector<std::string> messages = alerts.Messages();
+        return std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+            return message.find("not a Kodak raw picture (.DCR)") != std::string::npos;
+        });
+    };
+    for (long n = 1; n <= 2; ++n) {
+        Click(cams, MakeOSType("grab"));
+        EXPECT_TRUE(vorltest::PumpUntil([&] { return told() == n; }, 15000)) << "grab " << n;
+    }
+    EXPECT_EQ(alerts.Messages().size(), 2u);
+    EXPECT_TRUE(PicturesIn(sittingFolder).empty());
+    EXPECT_EQ(handler->GetFileList()->GetSize(), 0);
+    vorltest::StopCameraSitting(app);
+}
+
 } // namespace

@@ -24,6 +24,7 @@
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,92 @@ TEST(TetheredSitting, InCustomerOrderModeAGrabIsNamedForTheCustomerWithItsNumber
     EXPECT_EQ(names, (std::vector<std::string> { "S1003_1.JPG", "S1003_2.JPG" }));
 
     setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    vorltest::StopCameraSitting(app);
+}
+
+} // namespace
+
+namespace {
+
+// The new sitting's name typed with the keyboard into the folder-name window
+// of a camera sitting, as the operator types it (no click into the field
+// first): its spaces stay in the name, and the space bar, which grabs a
+// picture in the sitting, takes none.
+TEST(TetheredSitting, ASittingNameTypedWithSpacesKeepsThemAndGrabsNothing)
+{
+    vorltest::EnsureQtApplication();
+    const std::string body = vorltest::TestRoot() + "/Simulated Body For Names";
+    fs::remove_all(body);
+    fs::create_directories(body);
+    vorltest::WriteFileBytes(body + "/IMG_0001.JPG", { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 0xFF, 0xD9 });
+    ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
+
+    ReadPreferences();
+    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
+    getMyInputPrefs()->input = 18;
+    getMyInputPrefs()->kind = kInputKindCamera;
+    setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    SavePreferences();
+    vorltest::RecordingAlertPresenter alerts;
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    SetModalResponder(nullptr);
+
+    // Within the folder-name window's own loop: its field emptied as a
+    // selection typed over is, the name typed key by key, Return.
+    bool typed = false;
+    int ticksAfter = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        TWindow* window = FindWindowWithIdentifier(MakeOSType("ctfw"));
+        if (!window || !window->IsPosing())
+            return;
+        if (typed) {
+            // Still open two seconds after Return: closed with its OK button.
+            if (++ticksAfter == 40) {
+                CStr255_AC shown;
+                if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("ctnm"))))
+                    field->GetText(shown);
+                ADD_FAILURE() << "Return did not close the folder-name window (its field holds \"" << shown.ToUtf8()
+                              << "\", " << alerts.Alerts().size() << " alerts)";
+                if (auto* ok = dynamic_cast<TButton*>(window->FindSubView(MakeOSType("ok  "))))
+                    qobject_cast<QAbstractButton*>(ok->GetWidget())->click();
+            }
+            return;
+        }
+        // Typed once the window has the keyboard, as the operator types
+        // once he sees it.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window->GetSurface()->window())
+            return;
+        typed = true;
+        if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("ctnm"))))
+            field->SetText(CStr255_AC(""), false);
+        for (const char c : std::string("Carl Camera")) {
+            const char text[2] = { c, 0 };
+            const Qt::Key key = c == ' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (std::toupper(c) - 'A'));
+            vorltest::PressKey(window, key, text);
+        }
+        vorltest::PressKey(window, Qt::Key_Return, "\r");
+    });
+    typist.start(50);
+    auto* start = dynamic_cast<TButton*>(app->fMainWindow->FindSubView(MakeOSType("stsi")));
+    ASSERT_NE(start, nullptr);
+    qobject_cast<QAbstractButton*>(start->GetWidget())->click();
+    typist.stop();
+    std::string told;
+    for (const std::string& message : alerts.Messages())
+        told += " [" + message + "]";
+    ASSERT_TRUE(typed) << "the folder-name window was not typed into; told:" << told << ", "
+                       << alerts.Alerts().size() << " alerts";
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_TRUE(handler && handler->IsStartSitting());
+    std::string sittingFolder;
+    FSSpecToPath(FSSpec { handler->GetStartSittingFSSpec().vRefNum, handler->GetStartSittingFSSpec().parID, {} },
+                 sittingFolder);
+    EXPECT_EQ(fs::path(sittingFolder).filename().string(), "Carl Camera");
+    PumpUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_TRUE(JpegsIn(sittingFolder).empty()) << "a picture was grabbed while the name was typed";
     vorltest::StopCameraSitting(app);
 }
 

@@ -720,6 +720,83 @@ TEST_F(HotFolderPoll, PicturesOfOneSittingNeverBecomeTheNextOnes)
     EXPECT_EQ(Names(next), std::vector<std::string> { "IMG_0003.JPG" });
 }
 
+// Image files through the hot folder (a card's or a folder's images), two
+// customers in a row: the pictures taken into the first sitting are asked
+// about at the second's start (alert 1053) and, left, never enter it; the
+// second customer's own picture does. Opening a sitting again copies nothing
+// twice, in the same run and after the station started again.
+TEST_F(HotFolderPoll, TwoCustomersInARowThroughTheImageFilesHotFolder)
+{
+    input->kind = kInputKindFile;
+    using Strings = std::vector<std::string>;
+    const std::string ann = sitting;
+    const auto start = [&](const std::string& folder) {
+        handler->ClearFileList();
+        handler->ClearSavedFileList();
+        handler->SetStartSittingFSSpec(filetest::FolderSpec(folder));
+        handler->ProcessFunction6();
+        handler->ProcessFunction8();
+        handler->ProcessFunction7();
+        Poll();
+    };
+    Drop("ann1.jpg", 3000, 1);
+    start(ann);
+    for (int i = 2; i <= 5; ++i)
+        Drop("ann" + std::to_string(i) + ".jpg", 3000, static_cast<unsigned char>(i));
+    Poll();
+    handler->ProcessFunction11();
+    const Strings annsPictures { "ann1.jpg", "ann2.jpg", "ann3.jpg", "ann4.jpg", "ann5.jpg" };
+    ASSERT_EQ(Names(ann), annsPictures);
+    ASSERT_TRUE(alerts.Alerts().empty());
+
+    Drop("bob1.jpg", 3000, 9);
+    const std::string bob = filetest::Scratch("Bob Jones");
+    alerts.QueueAnswer(1); // Leave Them
+    start(bob);
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.Alerts()[0].alertID, 1053);
+    EXPECT_EQ(alerts.Alerts()[0].params[0], "5");
+    EXPECT_EQ(Names(bob), Strings { "bob1.jpg" });
+    EXPECT_EQ(Listed(), Strings { "bob1.jpg" });
+    handler->ProcessFunction11();
+
+    // Bob's sitting opened again: Ann's pictures are asked about again, Bob's
+    // is listed from his folder and not copied a second time.
+    alerts.QueueAnswer(1);
+    start(bob);
+    ASSERT_EQ(alerts.Alerts().size(), 2u);
+    EXPECT_EQ(alerts.Alerts()[1].alertID, 1053);
+    EXPECT_EQ(Names(bob), Strings { "bob1.jpg" });
+    EXPECT_EQ(Listed(), Strings { "bob1.jpg" });
+    handler->ProcessFunction11();
+
+    // Ann's sitting opened again in a station started anew: nothing copied
+    // twice, nothing of Bob's taken unasked.
+    handler->ClearFileList();
+    handler->ClearSavedFileList();
+    setCurrentInputHandler(nullptr);
+    setCurrentCameraHandler(nullptr);
+    handler = std::make_unique<TDummyCameraHandler>();
+    handler->IDummyCameraHandler();
+    handler->SetHotFolderFSSpec(filetest::FolderSpec(hot));
+    handler->SetStartSitting(true);
+    setCurrentInputHandler(handler.get());
+    setCurrentCameraHandler(handler.get());
+    alerts.QueueAnswer(1);
+    start(ann);
+    EXPECT_EQ(Names(ann), annsPictures);
+    EXPECT_EQ(Listed(), annsPictures);
+    ASSERT_EQ(alerts.Alerts().size(), 3u);
+    EXPECT_EQ(alerts.Alerts()[2].alertID, 1053);
+    EXPECT_EQ(alerts.Alerts()[2].params[0], "1");
+
+    // Added when the operator says so.
+    handler->ProcessFunction11();
+    alerts.QueueAnswer(2); // Add
+    start(ann);
+    EXPECT_EQ(Names(ann), (Strings { "ann1.jpg", "ann2.jpg", "ann3.jpg", "ann4.jpg", "ann5.jpg", "bob1.jpg" }));
+}
+
 TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)
 {
     Drop(".DS_Store", 100);

@@ -821,7 +821,7 @@ TEST_F(TemplateByImageTest, ANameWithACategoryShowsTheImageOnTheCategorysFirstTe
     EXPECT_EQ(TemplateName(), "Grey");
     EXPECT_EQ(Node(1)->GetImage(), second);
     for (const std::string& message : alerts.Messages())
-        EXPECT_EQ(message.find("CK category"), std::string::npos) << message;
+        EXPECT_EQ(message.find("picture's name"), std::string::npos) << message;
 }
 
 TEST_F(TemplateByImageTest, NamesWithoutAUsableCategoryAreReportedAndLeftToTheOrientation)
@@ -833,8 +833,13 @@ TEST_F(TemplateByImageTest, NamesWithoutAUsableCategoryAreReportedAndLeftToTheOr
         bool standardFiles;
         std::vector<std::string> messages;
     } cases[] = {
-        { "A_0001.jpg", false, { "Could not locate CK category: 0001.jpg" } },
-        { "A.jpg", false, { "Could not obtain CK category from image file name\xE2\x80\xA6" } },
+        { "A_0001.jpg", false,
+          { "No folder of the CHROMAKEY TEMPLATES FOLDER is named \"0001.jpg\" (the part of the picture's name "
+            "between its first two underscores): name the picture like Smith_BEACH_0001.jpg, with a folder's "
+            "name there." } },
+        { "A.jpg", false,
+          { "The picture's name does not say which chroma-key template to use: name it like Smith_BEACH_0001.jpg, "
+            "with the name of a folder of the CHROMAKEY TEMPLATES FOLDER between its first two underscores." } },
         { "A_Beach_0003.jpg", true, {} },
     };
     for (const auto& c : cases) {

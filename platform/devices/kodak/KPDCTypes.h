@@ -28,6 +28,13 @@ enum : KPDCError {
     kKPDCSampleTooDarkErr = 515,     // a pixel of the sample is at the black level
 };
 
+// Camera events of this platform's library beyond the vendor's (4 folder
+// content, 9 file added, 10 file deleted): the body took a picture that is
+// not a Kodak raw picture (".dcr"), which its memory listing never shows.
+enum : SInt32 {
+    kKPDCNotRawFileAddedEvent = 0x4E52, // 'NR'
+};
+
 // Attribute value types.
 enum : SInt32 {
     kKPDCTypeUInt8 = 1,

@@ -257,14 +257,28 @@ int FamilyOf(const CameraDeviceInfo& camera)
 }
 
 // The session's events as the body's: a raw picture added is event 9 (file
-// added) followed by event 4 (folder content), on the device thread.
+// added) followed by event 4 (folder content), on the device thread; any
+// other picture is kKPDCNotRawFileAddedEvent alone (it never enters the
+// memory listing).
 CameraDeviceEvents BodyEvents(const std::shared_ptr<CameraNotification>& notification)
 {
     CameraDeviceEvents events;
     events.onDeviceThread = true;
     events.fileAdded = [notification](const CameraDeviceFile& file) {
-        if (!IsRawPictureName(file.name))
+        if (!IsRawPictureName(file.name)) {
+            KPDCNotificationProc proc = nullptr;
+            void* refCon = nullptr;
+            KPDCRef camera = nullptr;
+            {
+                std::lock_guard lock(notification->mutex);
+                proc = notification->proc;
+                refCon = notification->refCon;
+                camera = notification->camera;
+            }
+            if (proc)
+                proc(camera, kKPDCNotRawFileAddedEvent, refCon);
             return;
+        }
         KPDCNotificationProc proc = nullptr;
         void* refCon = nullptr;
         KPDCRef camera = nullptr;
