@@ -264,6 +264,24 @@ void TPreferencesListView::DisableViews(short constant)
         EnableControl(window->FindSubView(kFactoryID), false);
 }
 
+namespace {
+
+// Every control of a locked panel dimmed and every other view of it
+// disabled, whatever the panel's own ViewsEnable leaves live: a locked group
+// changes only after the password opened it (which rebuilds the panel).
+void LockPanelViews(TView* view)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (dynamic_cast<TControl*>(sub))
+            EnableControl(sub, false);
+        else
+            sub->ViewEnable(false, false);
+        LockPanelViews(sub);
+    }
+}
+
+} // namespace
+
 void ApplyPreferenceRowLock(TPreferencesListView* list, short row)
 {
     const bool locked = IsPreferenceRowLocked(row);
@@ -274,8 +292,12 @@ void ApplyPreferenceRowLock(TPreferencesListView* list, short row)
     }
     if (TPreferencesView* panel = list ? list->GetPrefView() : nullptr) {
         panel->Lock(locked);
-        if (locked)
+        if (locked) {
             panel->ViewsEnable(false);
+            LockPanelViews(panel);
+            panel->ViewEnable(false, false);
+            panel->ForceRedraw();
+        }
     }
 }
 
