@@ -944,8 +944,8 @@ TEST_F(SettingsWindow, OpenedOnARowBelowTheVisibleOnesItScrollsToIt)
 // With every group locked, no control of any group's panel can change
 // anything without the password: each control is out of the operator's
 // reach (dimmed), or its click asks for the password first. The panels are
-// the shipped ones, each reached by its row of the list; a box or radio in
-// reach is clicked through its widget.
+// the shipped ones, each reached by its row of the list; a control in reach
+// is clicked through its widget.
 TEST_F(SettingsWindow, EveryControlOfALockedGroupIsDimmedOrAsksForThePassword)
 {
     vorltest::RecordingAlertPresenter alerts;
@@ -976,10 +976,9 @@ TEST_F(SettingsWindow, EveryControlOfALockedGroupIsDimmedOrAsksForThePassword)
                 reachable = vorltest::CanReachControl(sub, &why);
             else
                 reachable = !control->IsDimmed() && sub->IsEnabledInWindow();
-            // A box or a radio the operator can reach is clicked: it counts
-            // as guarded when the click asks for the password. (Buttons and
-            // popups are not pressed: their windows would open.)
-            if (reachable && (dynamic_cast<TCheckBox*>(sub) || dynamic_cast<TRadio*>(sub)))
+            // A control the operator can reach is clicked: it counts as
+            // guarded when the click asks for the password.
+            if (reachable)
                 vorltest::ClickControl(sub, &why);
             if (reachable && typer.Windows().size() == asked) {
                 const IDType id = sub->GetIdentifier();
