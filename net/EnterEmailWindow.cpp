@@ -121,6 +121,14 @@ bool IsValidEmailAddress(const CStr255_AC& address)
     return at != std::string_view::npos && text.find('.') != std::string_view::npos && text.size() > 5;
 }
 
+bool CheckEmailAddressFitsRecord(const CStr255_AC& address)
+{
+    if (address.Length() <= kStoredEmailAddressLength)
+        return true;
+    DisplayNormalMessage("This e-mail address is longer than 63 characters and cannot be stored.");
+    return false;
+}
+
 bool check4CorrectEmail(tEmailRecord record)
 {
     const IDType answer = RunDialog(kConfirmEmailDialogResource, [&record](TWindow* dialog) {
@@ -218,8 +226,20 @@ void TEnterEmailWindow::GetRecord()
     record.emailAddress = CStr63_AC::FromBytes(TextOf(this, Id("emai")).Bytes());
 }
 
+bool TEnterEmailWindow::AddressFitsRecord()
+{
+    if (CheckEmailAddressFitsRecord(TextOf(this, Id("emai"))))
+        return true;
+    // Kept in the field, whole, for the customer to correct.
+    if (auto* field = FindControl<TEditText>(this, Id("emai")))
+        field->BecomeTarget();
+    return false;
+}
+
 void TEnterEmailWindow::NextRecord()
 {
+    if (!AddressFitsRecord())
+        return;
     GetRecord();
     if (!IsValidEmailAddress(TextOf(this, Id("emai")))) {
         TellInvalidAddress();
@@ -237,6 +257,8 @@ void TEnterEmailWindow::NextRecord()
 
 void TEnterEmailWindow::PreviousRecord()
 {
+    if (!AddressFitsRecord())
+        return;
     GetRecord();
     if (fIndex > 0)
         --fIndex;
@@ -290,6 +312,8 @@ IDType EnterEmailAddress(GWorldPtr picture)
         const IDType answer = window->PoseModally();
         const short d = window->GetIndex();
         if (answer == kOK) {
+            if (!window->AddressFitsRecord())
+                continue;
             window->GetRecord();
             const tEmailRecord record = table->records[d];
             if (!IsValidEmailAddress(CStr255_AC(record.emailAddress))) {

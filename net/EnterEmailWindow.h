@@ -45,10 +45,15 @@ public:
     // Stores 'name' and 'last' (31 bytes) and 'emai' (63 bytes), MacRoman,
     // into the current record.
     void GetRecord();
-    // Stores the record and moves on, but only with a valid address (else a
-    // beep and "Invalid E-mail Address!").
+    // Whether the typed address fits the record (CheckEmailAddressFitsRecord);
+    // one that does not is refused with its message and stays in the field,
+    // which takes the target.
+    bool AddressFitsRecord();
+    // Stores the record and moves on, but only with a valid address that fits
+    // the record (else a beep and "Invalid E-mail Address!", or the message
+    // of AddressFitsRecord).
     void NextRecord();
-    // Stores the record and moves back, without a check.
+    // Stores the record and moves back, only checking that the address fits.
     void PreviousRecord();
 
     // The record being edited, 0 to 5.
@@ -76,6 +81,14 @@ bool FindPos2(const CStr255_AC& pattern, const CStr255_AC& text);
 // letter; neither ".@" nor "@."; no "www" after the first "@" (when both
 // occur); an "@", a "." and more than five characters.
 bool IsValidEmailAddress(const CStr255_AC& address);
+
+// The stored records keep 63 characters of an address, and an address cut
+// there names another mailbox: true when `address` fits; otherwise the
+// operator is told "This e-mail address is longer than 63 characters and
+// cannot be stored." and the answer is false (the caller keeps the text in
+// its field for correction).
+inline constexpr int kStoredEmailAddressLength = 63;
+bool CheckEmailAddressFitsRecord(const CStr255_AC& address);
 
 // Dialog 1236 with the record's first name ('frst') and address ('emai');
 // true when the customer confirmed with 'ok  '.

@@ -264,6 +264,35 @@ void TPreferencesListView::DisableViews(short constant)
         EnableControl(window->FindSubView(kFactoryID), false);
 }
 
+namespace {
+
+// The controls that ask for the password themselves before they change
+// anything (the general panel's password switch and Change Password…): they
+// stay live on a locked panel.
+bool AsksForThePassword(const TView* view)
+{
+    const IDType id = view->GetIdentifier();
+    return id == MakeOSType("enpw") || id == MakeOSType("chpw");
+}
+
+// Every other control of a locked panel dimmed and every other view of it
+// disabled, whatever the panel's own ViewsEnable leaves live: a locked group
+// changes only after the password opened it (which rebuilds the panel).
+void LockPanelViews(TView* view)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (AsksForThePassword(sub))
+            continue;
+        if (dynamic_cast<TControl*>(sub))
+            EnableControl(sub, false);
+        else
+            sub->ViewEnable(false, false);
+        LockPanelViews(sub);
+    }
+}
+
+} // namespace
+
 void ApplyPreferenceRowLock(TPreferencesListView* list, short row)
 {
     const bool locked = IsPreferenceRowLocked(row);
@@ -274,8 +303,11 @@ void ApplyPreferenceRowLock(TPreferencesListView* list, short row)
     }
     if (TPreferencesView* panel = list ? list->GetPrefView() : nullptr) {
         panel->Lock(locked);
-        if (locked)
+        if (locked) {
             panel->ViewsEnable(false);
+            LockPanelViews(panel);
+            panel->ForceRedraw();
+        }
     }
 }
 

@@ -23,7 +23,6 @@ namespace {
 constexpr short kEmailForMarkedDialog = 1262;
 constexpr IDType kEmailFieldID = MakeOSType("eml1");
 constexpr int kAddressesPerImage = 5;
-constexpr int kStoredAddressLength = 63;
 
 } // namespace
 
@@ -86,13 +85,10 @@ void TPreviewImageWindow::EnterEmailForMarked()
             DisplayNormalMessage("Invalid E-mail Address");
             continue;
         }
-        // An address cut to the record's 63 characters names another
-        // mailbox: one that does not fit is refused, and stays for
+        // One that does not fit the record is refused, and stays for
         // correction.
-        if (typed.Length() > kStoredAddressLength) {
-            DisplayNormalMessage("This e-mail address is longer than 63 characters and cannot be stored.");
+        if (!CheckEmailAddressFitsRecord(typed))
             continue;
-        }
         addresses[0] = typed;
         if (TVORLFileHandler* handler = getCurrentInputHandler())
             handler->SetEmailForMarked(addresses);

@@ -992,6 +992,22 @@ void TWindow::Draw(const CLongRect_AC& area)
 
 // ---- Window events -------------------------------------------------------------------
 
+namespace {
+TButton* WayOutButton(TWindow* window);
+void PressAsOperator(TButton* button);
+
+// The buttons whose press ends a posed window when it reaches the window:
+// 'ok  ', 'canc', 'cncl' and the default button.
+bool EndsThePose(const TView* view)
+{
+    const auto* button = dynamic_cast<const TButton*>(view);
+    if (!button)
+        return false;
+    const IDType id = button->GetIdentifier();
+    return id == MakeOSType("ok  ") || id == MakeOSType("canc") || id == MakeOSType("cncl") || button->IsDefault();
+}
+} // namespace
+
 OSStatus TWindow::HandleWindowEvent(void*, TWindowEvent& event)
 {
     switch (event.kind) {
@@ -999,8 +1015,13 @@ OSStatus TWindow::HandleWindowEvent(void*, TWindowEvent& event)
         HandleMouseDown(event.where, event.event, CPoint_AC(2, 2), event.clickType);
         return noErr;
     case kEventWindowClose:
-        if (fKind != WindowKind::modal && !fPosing)
+        if (fPosing) {
+            // The close box of a posed window is its way out, as Escape.
+            if (TButton* button = WayOutButton(this))
+                PressAsOperator(button);
+        } else if (fKind != WindowKind::modal) {
             Close();
+        }
         return noErr;
     default:
         return eventNotHandledErr;
@@ -1058,7 +1079,13 @@ void TWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* ev
             // A dialog (its behaviour 'dlog') ends with any of its buttons.
             if (GetDialogBehavior(this) && id != kNoIdentifier)
                 Dismiss(id);
-            else if (typeid(*this) == typeid(TWindow) && (id == MakeOSType("ok  ") || id == MakeOSType("canc")))
+            // A window of no class of its own has nothing else to do with
+            // a push button: any of them ends it, as a dialog's do.
+            else if (typeid(*this) == typeid(TWindow) && id != kNoIdentifier && dynamic_cast<TButton*>(button))
+                Dismiss(id);
+            // A window class of its own that leaves the press of its OK,
+            // Cancel or default button to the framework is ended by it.
+            else if (EndsThePose(button))
                 Dismiss(id);
         }
     TView::DoEvent(eventNumber, source, event);
@@ -1091,6 +1118,26 @@ TButton* CancelButtonIn(TWindow* window)
     return nullptr;
 }
 
+// The button that ends a posed window without a choice of its own: its
+// cancel button, else its default button (a window whose one answer is
+// "Done" or "OK"); null when neither can be pressed.
+TButton* WayOutButton(TWindow* window)
+{
+    if (TButton* cancel = CancelButtonIn(window))
+        return cancel;
+    return DefaultButtonIn(window);
+}
+
+void PressAsOperator(TButton* button)
+{
+    // The press goes up the view chain as the operator's click does.
+    EventRecord record;
+    record.what = mouseUp;
+    record.modifiers = GetCurrentKeyModifiers();
+    TToolboxEvent press(record);
+    button->DoEvent(mButtonHit, button, &press);
+}
+
 } // namespace
 
 void TWindow::DoKeyEvent(TToolboxEvent* event)
@@ -1101,14 +1148,9 @@ void TWindow::DoKeyEvent(TToolboxEvent* event)
         if (character == kReturnCharCode || character == kEnterCharCode)
             button = DefaultButtonIn(this);
         else if (character == kEscapeCharCode && event->GetKeyCode() == kVK_Escape)
-            button = CancelButtonIn(this);
+            button = fPosing ? WayOutButton(this) : CancelButtonIn(this);
         if (button) {
-            // The press goes up the view chain as the operator's click does.
-            EventRecord record;
-            record.what = mouseUp;
-            record.modifiers = GetCurrentKeyModifiers();
-            TToolboxEvent press(record);
-            button->DoEvent(mButtonHit, button, &press);
+            PressAsOperator(button);
             return;
         }
     }

@@ -32,9 +32,12 @@
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
+#include "support/ColorPickerResponder.h"
 #include "support/CompanionPeer.h"
 #include "support/FailingSync.h"
+#include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/PasswordTyper.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
@@ -58,6 +61,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -935,3 +940,79 @@ TEST_F(SettingsWindow, OpenedOnARowBelowTheVisibleOnesItScrollsToIt)
 }
 
 } // namespace
+
+// With every group locked, no control of any group's panel can change
+// anything without the password: each control is out of the operator's
+// reach (dimmed), or its click asks for the password first. The panels are
+// the shipped ones, each reached by its row of the list; a control in reach
+// is clicked through its widget.
+TEST_F(SettingsWindow, EveryControlOfALockedGroupIsDimmedOrAsksForThePassword)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    vorltest::FileDialogResponder files;
+    vorltest::ColorPickerResponder colours(std::nullopt);
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        SetPreferenceGroupLocked(constant, true);
+
+    vorltest::PasswordTyper typer; // no password typed: each window asking is cancelled
+    std::vector<std::string> live;
+    std::vector<std::string> opened;
+    int groups = 0;
+    auto tryControls = [&](TPreferencesWindow* window, TView* view, const std::string& group, auto& self) -> void {
+        for (TView* sub : view->GetSubViews()) {
+            self(window, sub, group, self);
+            auto* control = dynamic_cast<TControl*>(sub);
+            if (!control || !sub->IsShownInWindow() || dynamic_cast<TStaticText*>(sub)
+                || dynamic_cast<TCluster*>(sub) || dynamic_cast<TProgressIndicator*>(sub)
+                || dynamic_cast<TTabbedView*>(sub))
+                continue;
+            if (!Panel(window))
+                return; // a click rebuilt the panel: the rest of it is gone
+            const std::size_t asked = typer.Windows().size();
+            std::string why;
+            bool reachable = false;
+            auto* native = dynamic_cast<TNativeControl*>(sub);
+            if (native && native->GetWidget())
+                reachable = vorltest::CanReachControl(sub, &why);
+            else
+                reachable = !control->IsDimmed() && sub->IsEnabledInWindow();
+            // A control the operator can reach is clicked: it counts as
+            // guarded when the click asks for the password.
+            if (reachable)
+                vorltest::ClickControl(sub, &why);
+            if (reachable && typer.Windows().size() == asked) {
+                const IDType id = sub->GetIdentifier();
+                const char code[5] = { char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0 };
+                live.push_back(group + " '" + code + "' (" + typeid(*sub).name() + ")");
+            }
+        }
+    };
+
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        if (auto* window = dynamic_cast<TPreferencesWindow*>(posed)) {
+            for (short row = 1;; ++row) {
+                Str255 entry { 0 };
+                GetIndString(entry, kPreferenceRowsStringList, row);
+                if (entry[0] == 0)
+                    break;
+                ClickRow(window, row);
+                TPreferencesView* panel = Panel(window);
+                if (!panel)
+                    continue;
+                ++groups;
+                EXPECT_EQ(LockPicture(window), kLockedPictureID) << Title(window);
+                tryControls(window, panel, Title(window), tryControls);
+            }
+            return kCancel;
+        }
+        if (dynamic_cast<TPasswordWindow*>(posed))
+            return typer.Answer(posed);
+        opened.push_back(posed->GetTitle().ToUtf8());
+        return MakeOSType("canc");
+    });
+    ChooseSettings();
+    SetModalResponder(nullptr);
+    EXPECT_GT(groups, 40);
+    EXPECT_EQ(live, std::vector<std::string> {}) << "controls of locked groups that change without the password";
+    EXPECT_EQ(opened, std::vector<std::string> {}) << "windows opened from locked groups";
+}

@@ -10,6 +10,7 @@
 #include "net/InternetUploadPrefs.h"
 #include "prefs/PreferencePanel.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -22,10 +23,13 @@
 #include "system/SysBeep.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -403,4 +407,66 @@ TEST_F(EnterEmail, CancellingTheFirstRecordAnswersTheCancel)
     Script({ Entry("ann@example.com", "canc") });
     EXPECT_EQ(EnterEmailAddress(CustomerPicture()), Id("canc"));
     EXPECT_EQ(fPosed, std::vector<IDType> { kEntry });
+}
+
+// An address longer than the record's 63 characters, typed and sent with
+// Done or Next, is refused with the marked images' entry's message
+// and stays whole in the field; the customer corrects it there, and only the
+// corrected address is confirmed and kept (cut, it named another mailbox).
+TEST_F(EnterEmail, AnAddressLongerThanTheRecordIsRefusedWholeAndKeptForCorrection)
+{
+    const std::string longAddress = "ann.marie.lincoln.grade.four.room.twelve.elementary1@example.com.au";
+    ASSERT_GT(longAddress.size(), 63u);
+    ASSERT_TRUE(IsValidEmailAddress(CStr255_AC(longAddress.substr(0, 63).c_str()))) << "cut, it still looks valid";
+    const std::string corrected = "ann.marie@example.com";
+    const std::string tooLong = "This e-mail address is longer than 63 characters and cannot be stored.";
+
+    auto field = [](TWindow* window) {
+        auto* edit = dynamic_cast<TEditText*>(window->FindSubView(Id("emai")));
+        return edit ? qobject_cast<QLineEdit*>(edit->GetWidget()) : nullptr;
+    };
+    // The customer's typing: the field's text selected and typed over.
+    auto typeInto = [&](TWindow* window, const std::string& text) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window->GetSurface()));
+        QLineEdit* line = field(window);
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::LeftButton); // the customer's click into the address field
+        ASSERT_EQ(QApplication::focusWidget(), line) << "the field has the keyboard";
+        line->selectAll();
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromStdString(text));
+    };
+    std::vector<std::string> kept; // the field's text each time the entry came back
+    std::string confirmed;
+    std::size_t messagesAtNext = 0;
+    Script({ [&](TWindow* window) {
+                 typeInto(window, longAddress);
+                 std::string why;
+                 EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(Id("ok  ")), &why)) << why;
+                 return kNoIdentifier; // the click answers
+             },
+             [&](TWindow* window) {
+                 kept.push_back(Text(window, "emai"));
+                 std::string why;
+                 EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(Id("next")), &why)) << why;
+                 messagesAtNext = fAlerts.Messages().size();
+                 EXPECT_EQ(Text(window, "text"), Prompt(1)) << "Next moved on";
+                 kept.push_back(Text(window, "emai"));
+                 typeInto(window, corrected);
+                 EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(Id("ok  ")), &why)) << why;
+                 return kNoIdentifier;
+             },
+             [&](TWindow* dialog) {
+                 confirmed = Text(dialog, "emai");
+                 std::string why;
+                 EXPECT_TRUE(vorltest::ClickControl(dialog->FindSubView(Id("ok  ")), &why)) << why;
+                 return kNoIdentifier;
+             },
+             Press("ok  ") });
+    EXPECT_EQ(EnterEmailAddress(CustomerPicture()), Id("ok  "));
+    EXPECT_EQ(fPosed, (std::vector<IDType> { kEntry, kEntry, kConfirm, kAnother }));
+    EXPECT_EQ(kept, (std::vector<std::string> { longAddress, longAddress }));
+    EXPECT_EQ(messagesAtNext, 2u);
+    EXPECT_EQ(fAlerts.Messages(), (std::vector<std::string> { tooLong, tooLong }));
+    EXPECT_EQ(confirmed, corrected);
+    EXPECT_EQ(Bytes(getMyEmailAddresses()->records[0].emailAddress), corrected);
 }

@@ -9,6 +9,7 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Window.h"
+#include "support/BuildPaths.h"
 #include "support/PasswordTyper.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -297,3 +298,27 @@ TEST(PasswordKeyFilters, DialogKeysAndTranslationCodes)
 }
 
 } // namespace
+
+// README tells the operator of a fresh station its settings password and how
+// to change it: the word it names opens the factory password's window, and
+// the button and group it names are the ones that change it.
+TEST_F(PasswordTest, TheReadmeNamesTheFactoryPasswordAndHowToChangeIt)
+{
+    const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(std::string(vorltest::SourceDir()) + "/README.md");
+    const std::string readme(bytes.begin(), bytes.end());
+    const std::string lead = "The settings password of a fresh station is \"";
+    const std::size_t at = readme.find(lead);
+    ASSERT_NE(at, std::string::npos) << "README does not name the factory settings password";
+    const std::size_t start = at + lead.size();
+    const std::string word = readme.substr(start, readme.find('"', start) - start);
+    ASSERT_FALSE(word.empty());
+
+    WriteToMyUserDefaults(CopyFactorySettingsPasswordValue(), QString::fromLatin1(kSettingsPasswordKey), true);
+    PasswordTyper typer;
+    typer.Type(word);
+    EXPECT_EQ(getValidPassword(), 1) << "the word README names: " << word;
+
+    const std::string how = readme.substr(at, 600);
+    EXPECT_NE(how.find("\"General Options\""), std::string::npos) << how;
+    EXPECT_NE(how.find("\"Change Password\xE2\x80\xA6\""), std::string::npos) << how;
+}

@@ -354,15 +354,16 @@ TEST_F(MasterServerFolderTest, FolderThatCannotBeFoundKeepsItsVolumeName)
 
 // ---- Locks ---------------------------------------------------------------------------------
 
-TEST_F(PanelsTest, LockedRowsDisableOnlyWhatTheirPanelsLock)
+// A locked row dims every control of its panel, also those its panel's own
+// ViewsEnable leaves alone.
+TEST_F(PanelsTest, LockedRowsDimEveryControlOfTheirPanels)
 {
     const struct {
         short constant;
-        IDType usable[2];
-        IDType disabled;
+        IDType controls[2];
     } cases[] = {
-        { kPrefConstantAdvanced2, { MakeOSType("mult"), MakeOSType("blur") }, kNoIdentifier },
-        { kPrefConstantVideo, { MakeOSType("vico"), MakeOSType("vico") }, MakeOSType("mrge") },
+        { kPrefConstantAdvanced2, { MakeOSType("mult"), MakeOSType("blur") } },
+        { kPrefConstantVideo, { MakeOSType("vico"), MakeOSType("mrge") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.constant);
@@ -371,11 +372,8 @@ TEST_F(PanelsTest, LockedRowsDisableOnlyWhatTheirPanelsLock)
         ASSERT_NE(w.Panel(), nullptr);
         EXPECT_TRUE(w.Panel()->IsLocked());
         EXPECT_FALSE(IsUsable(w.FindInWindow<TButton>("fact")));
-        for (IDType id : c.usable)
-            EXPECT_TRUE(IsUsable(w.Panel()->FindSubView(id))) << id;
-        if (c.disabled != kNoIdentifier) {
-            EXPECT_FALSE(IsUsable(w.Panel()->FindSubView(c.disabled)));
-        }
+        for (IDType id : c.controls)
+            EXPECT_FALSE(IsUsable(w.Panel()->FindSubView(id))) << id;
     }
 }
 

@@ -88,9 +88,10 @@ TEST(WindowModal, TheModalResponderAnswersWithoutALoop)
     delete dialog;
 }
 
-// A dialog of no class of its own ends its pose from its OK or Cancel button
-// (clicked on its widget); a window class of its own decides that in its
-// DoEvent, and any other button leaves the pose going.
+// A dialog of no class of its own ends its pose from any of its push
+// buttons (clicked on its widget); a window class of its own that leaves the
+// press to the framework ends from its OK, Cancel or default button, and its
+// other buttons leave the pose going.
 TEST(WindowModal, OKAndCancelEndThePoseOfADialogOfNoClassOfItsOwn)
 {
     vorltest::EnsureQtApplication();
@@ -108,8 +109,10 @@ TEST(WindowModal, OKAndCancelEndThePoseOfADialogOfNoClassOfItsOwn)
     } cases[] = {
         { MakeOSType("ok  "), false, MakeOSType("ok  ") },
         { MakeOSType("canc"), false, MakeOSType("canc") },
-        { MakeOSType("more"), false, still },
-        { MakeOSType("ok  "), true, still },
+        { MakeOSType("more"), false, MakeOSType("more") },
+        { MakeOSType("ok  "), true, MakeOSType("ok  ") },
+        { MakeOSType("cncl"), true, MakeOSType("cncl") },
+        { MakeOSType("more"), true, still },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.button << (c.ownClass ? " own class" : ""));
