@@ -155,7 +155,8 @@ public:
     // eventNotHandledErr to leave it to the window system's default. Here:
     // the click activation is not handled (the window is selected, the click
     // handled); a content click goes to HandleMouseDown; a close closes the
-    // window (a modal or posed window only closes from its controls).
+    // window, and a posed window's close (its close box, the window
+    // manager's) does what Escape does there.
     virtual OSStatus HandleWindowEvent(void* call, TWindowEvent& event);
 
     // ---- Modal use --------------------------------------------------------------
@@ -168,14 +169,16 @@ public:
     void Dismiss(IDType identifier);
     bool IsPosing() const { return fPosing; }
     // A posed window of no class of its own (a dialog made from a view
-    // resource of class TWindow) ends its pose with its button 'ok  ' or
-    // 'canc'; a window class of its own decides that in its DoEvent. Then
-    // the event goes on as in every handler.
+    // resource of class TWindow) ends its pose with any of its push
+    // buttons; a window of a class of its own ends it with its 'ok  ',
+    // 'canc' or 'cncl' or its default button when its own DoEvent passes
+    // that button on here. Then the event goes on as in every handler.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     // Return and Enter press the window's default button, Escape its cancel
-    // button ('canc', else 'cncl'), as the operator's click would, when that
-    // button is shown, enabled and not dimmed; other keys, and those keys
-    // when there is no such button, go on along the chain.
+    // button ('canc', else 'cncl'; in a posed window without one, its
+    // default button), as the operator's click would, when that button is
+    // shown, enabled and not dimmed; other keys, and those keys when there
+    // is no such button, go on along the chain.
     void DoKeyEvent(TToolboxEvent* event) override;
 
     // ---- Transparency -----------------------------------------------------------
