@@ -133,7 +133,7 @@ void TVorl2000Application::EndForSession(int signalNumber)
     // whatever asked for it goes on from its cancel before the quit.
     auto* steps = new QTimer(QCoreApplication::instance());
     steps->setInterval(20);
-    QObject::connect(steps, &QTimer::timeout, [this] {
+    QObject::connect(steps, &QTimer::timeout, [this, steps] {
         if (IsPumpingEvents())
             return;
         if (IsInModalDialog()) {
@@ -143,7 +143,9 @@ void TVorl2000Application::EndForSession(int signalNumber)
         if (fSessionQuitStarted)
             return;
         fSessionQuitStarted = true;
-        QuitWithoutQuestions();
+        QuitWithoutQuestions(); // a dialog it raises meanwhile is cancelled by the ticks above
+        steps->stop();
+        steps->deleteLater();
     });
     steps->start();
 }

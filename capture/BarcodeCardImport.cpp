@@ -132,6 +132,7 @@ short runBarcodeCardImport(TDummyCameraHandler& handler)
     *gConnections.done = 0;
     if (TWindow* wait = makeWindowOfView(kBarcodeWaitWindowID)) {
         wait->SetFrame(wait->GetScreenRect(), false);
+        wait->SetWaitsForCompanions(true); // the barcode application's report ends it
         wait->PoseModally();
         wait->Close();
     }

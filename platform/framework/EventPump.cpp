@@ -411,18 +411,23 @@ bool IsPumpingEvents()
 
 namespace {
 
+struct ModalDialog {
+    std::function<void()> cancel;
+    bool companionsWelcome { false };
+};
+
 // The modal dialogs' loops running now, the innermost last.
-std::vector<std::function<void()>>& ModalDialogs()
+std::vector<ModalDialog>& ModalDialogs()
 {
-    static std::vector<std::function<void()>> dialogs;
+    static std::vector<ModalDialog> dialogs;
     return dialogs;
 }
 
 } // namespace
 
-ModalDialogScope::ModalDialogScope(std::function<void()> cancel)
+ModalDialogScope::ModalDialogScope(std::function<void()> cancel, bool companionsWelcome)
 {
-    ModalDialogs().push_back(std::move(cancel));
+    ModalDialogs().push_back({ std::move(cancel), companionsWelcome });
 }
 
 ModalDialogScope::~ModalDialogScope()
@@ -433,7 +438,8 @@ ModalDialogScope::~ModalDialogScope()
 bool IsInModalDialog()
 {
     if (!ModalDialogs().empty())
-        return true;
+        return !ModalDialogs().back().companionsWelcome;
+    // A Qt dialog of its own (a file or print dialog).
     return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
 }
 
@@ -447,7 +453,7 @@ bool CancelFrontModalDialog()
         return true;
     }
     if (!ModalDialogs().empty()) {
-        const std::function<void()> cancel = ModalDialogs().back();
+        const std::function<void()> cancel = ModalDialogs().back().cancel;
         if (cancel)
             cancel();
         return true;

@@ -45,10 +45,12 @@ bool IsPumpingEvents();
 bool IsInModalDialog();
 
 // Marks a modal dialog's loop for the time it runs; `cancel` ends the
-// dialog as its cancel would (the session's end closes dialogs with it).
+// dialog as its cancel would (the session's end closes dialogs with it). A
+// dialog that waits for a companion's command (`companionsWelcome`) lets
+// the companions' commands through while it is the innermost.
 class ModalDialogScope {
 public:
-    explicit ModalDialogScope(std::function<void()> cancel);
+    explicit ModalDialogScope(std::function<void()> cancel, bool companionsWelcome = false);
     ~ModalDialogScope();
     ModalDialogScope(const ModalDialogScope&) = delete;
     ModalDialogScope& operator=(const ModalDialogScope&) = delete;

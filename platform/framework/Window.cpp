@@ -1045,6 +1045,9 @@ IDType TWindow::PoseModally()
     Show(true, true);
     Select();
     if (Responder()) {
+        // A test's responder answers at once: nobody waits at the window,
+        // so the companions' commands are not held for it.
+        ModalDialogScope modal([this] { Dismiss(MakeOSType("canc")); }, true);
         const IDType answer = Responder()(this);
         if (!fDismissed)
             fDismissedBy = answer;
@@ -1053,7 +1056,7 @@ IDType TWindow::PoseModally()
         ModalDialogScope modal([this] {
             TButton* cancel = CancelButtonIn(this);
             Dismiss(cancel ? cancel->GetIdentifier() : MakeOSType("canc"));
-        });
+        }, fWaitsForCompanions);
         QEventLoop loop;
         fModalLoop = &loop;
         loop.exec();

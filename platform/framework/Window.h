@@ -168,6 +168,10 @@ public:
     // window). Does nothing when the window is not posed.
     void Dismiss(IDType identifier);
     bool IsPosing() const { return fPosing; }
+    // A window posed to wait for a companion's command (which ends it) lets
+    // the companions' commands through while it is up; every other posed
+    // window holds them until it has ended.
+    void SetWaitsForCompanions(bool waits) { fWaitsForCompanions = waits; }
     // A posed window of no class of its own (a dialog made from a view
     // resource of class TWindow) ends its pose with any of its push
     // buttons; a window of a class of its own ends it with its 'ok  ',
@@ -232,6 +236,7 @@ private:
     long fLevel { -1 }; // -1: the kind's level
     bool fUpdateScheduled { false };
     bool fPosing { false };
+    bool fWaitsForCompanions { false };
     bool fFreeAfterPose { false };
     bool fDismissed { false };
     IDType fDismissedBy { kNoIdentifier };
