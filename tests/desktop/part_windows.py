@@ -95,9 +95,10 @@ def menu_bar_after_thumbnail_popup(day):
 
 
 def every_window_inside_the_screen(day):
-    """The package buttons and the checkout opened in Single Image, then the print toolbar's modes the day
-    works in (Drag and Drop Page, One-Up, Template) and back: after each, no window (title bar included)
-    reaches above the menu bar's bottom or past the screen's edges."""
+    """The package buttons and the checkout opened in Single Image, the settings' OK, then the print toolbar's
+    modes the day works in (Drag and Drop Page, One-Up, Template) and back: after each, no window (title bar
+    included) reaches above the menu bar's bottom or past the screen's edges, none lies over the preview's row
+    of controls, and nothing lies over the checkout's order list."""
     d = day.display
     windows_inside(day, "the sitting in Single Image")
     x = title_x(day, "Window")
@@ -108,6 +109,18 @@ def every_window_inside_the_screen(day):
     menu_item(day, title_x(day, "File"), 1)  # File > Checkout Window
     d.window(r"^Checkout$", 10)
     windows_inside(day, "the checkout opened")
+    # The settings' OK with the checkout open: its E-Mail button (no e-mail program here) stays off the
+    # order list, whose empty rows are white.
+    prefs, _ = open_preferences(day, "4")
+    d.click_in(prefs, day.views.control(1035, "ok  "))
+    d.gone(r"^Preferences$")
+    time.sleep(1.0)
+    _, cx, cy, _, _ = d.window(r"^Checkout$")
+    lx, ly, lw, _ = day.views.control(1404, "scrl")
+    _, ey, _, eh = day.views.control(1404, "emai")
+    strip = (cx + lx + lw - 20, cy + ey + 3, 17, eh - 6)  # the list's right end, inside its border
+    check(d.shot().count(strip, lambda p: min(p) < 200) == 0, "a button lies over the checkout's order list")
+    windows_inside(day, "the settings' OK with the checkout open")
     for mode in ("Drag and Drop Page", "One-Up", "Template", "Single Image"):
         print_mode(day, mode)
         time.sleep(2.0)
