@@ -5,7 +5,7 @@ the same steps on a 1280x1024 screen."""
 
 from daylib import *  # noqa: F401,F403
 from daylib import (  # noqa: F401
-    CAMERA_SITTING, THREE_PICTURES, PICTURES, PICTURE_SIZE, StepFailed, check, dark, near, run, wait_for)
+    BAND, CAMERA_SITTING, THREE_PICTURES, PICTURES, PICTURE_SIZE, StepFailed, check, dark, near, run, wait_for)
 
 SCREEN = (1600, 1000)
 
@@ -129,7 +129,72 @@ def every_window_inside_the_screen(day):
         windows_inside(day, f"the print toolbar's mode {mode}")
 
 
+def band_rows(path):
+    """The first and last rows (as fractions of the height) of the camera's yellow band down the middle of a
+    picture file, or None."""
+    w, h = (int(n) for n in run(["identify", "-format", "%w %h", path]).split())
+    column = run(["convert", path, "-crop", f"1x{h}+{w // 2}+0", "-depth", "8", "txt:-"])
+    rows = [int(m.group(1)) for m in re.finditer(r"^0,(\d+): \((\d+),(\d+),(\d+)", column, re.M)
+            if near(BAND, 45)(tuple(int(c) for c in m.groups()[1:]))]
+    return (rows[0] / h, rows[-1] / h) if rows else None
+
+
+def shift_zoom_control(day, window, control):
+    """A control of the Shift & Zoom window, whose panel stands centred in the strip it covers."""
+    panel = day.views.root(1309)["frame"]
+    x, y, w, h = day.views.control(1309, control)
+    return ((window[3] - panel[2]) // 2 + x, (window[4] - panel[3]) // 2 + y, w, h)
+
+
+def crop_frame_dragged(day):
+    """One-Up with the 8x10 cropping mark, Shift/Zoom: a drag down through the print area moves the picture
+    down in it and two clicks on the zoom's + enlarge it, so the frame takes a smaller part nearer the
+    picture's top; Done, and Save to File writes the part the frame shows: the picture's band lower and
+    taller than in the print saved before."""
+    d, v = day.display, day.views
+    print_mode(day, "One-Up")
+    time.sleep(1.5)
+    preview = day.preview()
+    cx, cy, cw, ch = v.control(1202, "crop")
+    d.choose_in_list((preview[1] + cx + cw // 2, preview[2] + cy + ch // 2), 1, len(v.items(1202, "crop")))
+    wait_for("the preview's title to name the 8x10 crop", lambda: "8x10" in day.preview()[0], 5)
+    try:
+        path = save_print_to_file(day, "framed")
+        check(path is not None, "Save to File wrote no print in One-Up")
+        before = band_rows(path)
+        check(before is not None, "the print saved before the drag shows no band")
+        _, x, y, w, h = day.preview()
+        sx, sy, sw, sh = v.control(1302, "shzb")
+        d.click_in(day.preview(), (w - (1000 - sx) - 9, 29 + sy, sw, sh))  # Shift/Zoom, at the view's right end
+        shift_zoom = d.window(r"^Shift & Zoom$", 10)
+        d.drag((x + w // 2 - 100, y + h // 2), (x + w // 2 - 100, y + h // 2 + 120), steps=10, pause=0.08)
+        time.sleep(1.0)
+        for _ in range(2):
+            d.click_in(shift_zoom, shift_zoom_control(day, shift_zoom, "zmin"))
+            time.sleep(0.5)
+        d.click_in(shift_zoom, shift_zoom_control(day, shift_zoom, "done"))
+        d.gone(r"^Shift & Zoom$", 10)
+        path = save_print_to_file(day, "dragged")
+        check(path is not None, "Save to File wrote no print after the drag")
+        shutil.copy(path, os.path.join(day.out, "crop-dragged.jpg"))
+        after = band_rows(path)
+        check(after is not None, "the print saved after the drag shows no band")
+        check(after[0] > before[0] + 0.03, f"the band starts at {after[0]:.2f} of the print after the drag, "
+                                           f"{before[0]:.2f} before: the saved crop did not follow the drag")
+        check(after[1] - after[0] > (before[1] - before[0]) * 1.03,
+              f"the band is {after[1] - after[0]:.3f} of the print after the zoom, {before[1] - before[0]:.3f} "
+              f"before: the saved crop did not follow the zoom")
+    finally:
+        if d.has_window(r"^Shift & Zoom$"):
+            shift_zoom = d.window(r"^Shift & Zoom$")
+            d.click_in(shift_zoom, shift_zoom_control(day, shift_zoom, "done"))
+        preview = day.preview()
+        d.choose_in_list((preview[1] + cx + cw // 2, preview[2] + cy + ch // 2), 0, len(v.items(1202, "crop")))
+        print_mode(day, "Single Image")
+
+
 STEPS = THREE_PICTURES + [
     ("the menu bar after a thumbnail's popup", menu_bar_after_thumbnail_popup, None),
     ("every floating window inside the screen", every_window_inside_the_screen, None),
+    ("the crop frame dragged and resized", crop_frame_dragged, None),
 ]
