@@ -883,12 +883,20 @@ CLongRect_AC TWindow::FrameOnScreen(const CLongRect_AC& frame) const
     const long top = frame.top - SurfaceContentTop(this) - margins.top;
     const long right = frame.right + margins.right;
     const long bottom = frame.bottom + margins.bottom;
-    long dh = right > screen.right ? screen.right - right : 0;
-    if (left + dh < screen.left)
-        dh = screen.left - left;
-    long dv = bottom > screen.bottom ? screen.bottom - bottom : 0;
-    if (top + dv < screen.top)
-        dv = screen.top - top;
+    // Moved only along a side it fits on: a window larger than the screen
+    // (the confirmation that covers it, borders hidden past its edges)
+    // keeps its place that way.
+    long dh = 0, dv = 0;
+    if (right - left <= screen.Width()) {
+        dh = right > screen.right ? screen.right - right : 0;
+        if (left + dh < screen.left)
+            dh = screen.left - left;
+    }
+    if (bottom - top <= screen.Height()) {
+        dv = bottom > screen.bottom ? screen.bottom - bottom : 0;
+        if (top + dv < screen.top)
+            dv = screen.top - top;
+    }
     CLongRect_AC kept = frame;
     kept.left += SInt32(dh);
     kept.right += SInt32(dh);

@@ -215,8 +215,8 @@ private:
     void SurfaceGeometryChanged(long left, long top, long width, long height);
     void ApplyGeometryToSurface();
     // `frame` moved so that the window, title bar and border included, lies
-    // on its screen below the application's menu bar (its top-left corner
-    // kept there when it is larger); `frame` itself for a hidden window or
+    // on its screen below the application's menu bar (not along a side it
+    // is larger than the screen on); `frame` itself for a hidden window or
     // one shown full screen.
     CLongRect_AC FrameOnScreen(const CLongRect_AC& frame) const;
     void KeepOnScreen();
