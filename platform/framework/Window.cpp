@@ -808,7 +808,7 @@ bool WindowManagerFrames() { return QGuiApplication::platformName() == QLatin1St
 
 // The display rectangle `frame` mostly lies on (the first display when it
 // lies on none).
-CLongRect_AC ScreenRectFor(const CLongRect_AC& frame)
+CLongRect_AC ScreenRectFor(CLongRect_AC frame)
 {
     const std::vector<CLongRect_AC> displays = GetDisplayRects();
     if (displays.empty())
@@ -871,7 +871,7 @@ CLongRect_AC TWindow::GetOuterFrame() const
     return outer;
 }
 
-CLongRect_AC TWindow::FrameOnScreen(const CLongRect_AC& frame) const
+CLongRect_AC TWindow::FrameOnScreen(CLongRect_AC frame) const
 {
     if (!fSurface || !fSurface->isVisible() || fSurface->isFullScreen() || fDisplayIndex > 0 || IsWholeDisplay(frame)
         || frame.Width() <= 0 || frame.Height() <= 0)

@@ -218,7 +218,7 @@ private:
     // on its screen below the application's menu bar (not along a side it
     // is larger than the screen on); `frame` itself for a hidden window or
     // one shown full screen.
-    CLongRect_AC FrameOnScreen(const CLongRect_AC& frame) const;
+    CLongRect_AC FrameOnScreen(CLongRect_AC frame) const;
     void KeepOnScreen();
     // The screen the window fills, full screen, when its frame is a whole
     // display's rectangle; null otherwise.
