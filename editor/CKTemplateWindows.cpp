@@ -417,7 +417,7 @@ void TChromakeyTemplateSelectWindow::DoPostCreate(TDocument* itsDocument)
     SetWindowTitleStrip(this, true);
     const CLongRect_AC screen = GetScreenRect();
     const CLongRect_AC frame = GetFrame();
-    const long top = screen.top + getThumbNailWindowHeight() + kThumbnailWindowGap;
+    const long top = screen.top + getThumbNailWindowHeight() + getThumbNailWindowTitleBarHeight() + kThumbnailWindowGap;
     SetFrame(CLongRect_AC(SInt32(screen.left), SInt32(top), SInt32(screen.left + frame.Width()), SInt32(screen.bottom - 1)),
              true);
 }

@@ -107,9 +107,9 @@ CLongRect_AC frameClearOf(const TWindow& window, const CLongRect_AC& screen, con
         return cover;
     };
     const std::vector<long long> none(givenUp.size(), 0);
-    // Its own place will do with its title bar below the menu bar (a border
-    // past the screen's edge hides nothing).
-    if (clear(own) && own.top >= screen.top && coveredOfGivenUp(own) == none)
+    // Its own place will do on the screen, its title bar below the menu bar
+    // and its border inside the screen's edges.
+    if (clear(own) && onScreen(own) && coveredOfGivenUp(own) == none)
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.

@@ -234,9 +234,11 @@ void TTopBarWindow::DoPostCreate(TDocument* itsDocument)
 {
     TFloatWindow::DoPostCreate(itsDocument);
     const CLongRect_AC s = GetScreenRect();
+    // The window manager's border and title bar stay on the screen too.
+    const CLongRect_AC margins = GetFrameMargins();
     CLongRect_AC f = GetFrame();
-    f.left = s.left + 1;
-    f.right = s.right;
+    f.left = s.left + std::max<SInt32>(1, margins.left);
+    f.right = s.right - margins.right;
     if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
         const bool secondMainView = preview->FindSubView(MakeOSType("euv2")) != nullptr;
         if (!gHalfSizeThumbnailStrip)
@@ -251,8 +253,9 @@ void TTopBarWindow::DoPostCreate(TDocument* itsDocument)
         // window's own business (ShowFloatWindows) and comes with it.
     }
     // Below the application's menu bar where that runs along this screen's
-    // top, so that the bar's own top row (its tabs) stays within reach.
-    const long below = std::max<long>(0, s.top + ApplicationMenuBarInset(s.left, s.top) - f.top);
+    // top, title bar and all, so that the bar's own top row (its tabs) and
+    // the menus stay within reach.
+    const long below = std::max<long>(0, s.top + ApplicationMenuBarInset(s.left, s.top) - f.top) + margins.top;
     f.top += 2 + below;
     f.bottom += 2 + below;
     SetFrame(f, true);

@@ -922,12 +922,14 @@ void PlaceCheckoutEmailButton()
     TView* email = window->FindSubView(Id("emai"));
     if (!email)
         return;
+    // In the column of buttons beside the order list, as the window lays it
+    // out: a place left of it (284) lies over the list. Shown only where it
+    // leads somewhere, as the window opens it.
+    email->Locate(300, 184, true);
+    std::error_code ec;
+    const std::filesystem::path companion = std::filesystem::path(GetApplicationFolderPath()) / "Vorl-EmailEntry.app";
     const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
-    if (prefs && prefs->hideEmailButton)
-        email->Locate(400, 400, true);
-    else
-        email->Locate(284, 184, true);
-    email->Show(true, true);
+    email->Show(std::filesystem::exists(companion, ec) && !(prefs && prefs->hideEmailButton), true);
 }
 
 void RegisterCheckoutClasses()

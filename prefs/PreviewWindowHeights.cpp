@@ -2,6 +2,8 @@
 
 #include "prefs/PreviewPrefs.h"
 
+#include "framework/Window.h"
+
 namespace {
 
 // From the toolbar's place (10 below the screen's top) to 2 below the
@@ -22,6 +24,11 @@ short getThumbNailWindowHeight()
     }
 }
 
+short getThumbNailWindowTitleBarHeight()
+{
+    return short(DecoratedWindowMargins().top);
+}
+
 short getPrintToolbarWindowHeight()
 {
     switch (getMyPreviewPrefs()->level) {
@@ -37,5 +44,5 @@ short getPrintToolbarWindowHeight()
 
 short getPrintToolbarWindowOffset()
 {
-    return short(getThumbNailWindowHeight() + kPrintToolbarBelowThumbnails);
+    return short(getThumbNailWindowHeight() + getThumbNailWindowTitleBarHeight() + kPrintToolbarBelowThumbnails);
 }

@@ -4,6 +4,10 @@
 
 // 162 for thumbnail size 2, 220 for size 3, otherwise 106.
 short getThumbNailWindowHeight();
+// How much lower the windows below the thumbnail strip stand for the window
+// manager's title bar over the strip (which keeps it below the menu bar):
+// 0 where no window manager frames the windows.
+short getThumbNailWindowTitleBarHeight();
 // 225 for the print toolbar of levels 3 and 1 (a column of its controls),
 // 694 for level 4's (the school toolbar: the column with its fifty package
 // buttons and quantities below), otherwise 201.

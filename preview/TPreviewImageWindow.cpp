@@ -1049,7 +1049,7 @@ void TPreviewImageWindow::SetWindowToDefaultLocation()
 {
     const CLongRect_AC screen = GetScreenRect();
     const CLongRect_AC frame = GetFrame();
-    const long top = getThumbNailWindowHeight() + 33;
+    const long top = getThumbNailWindowHeight() + getThumbNailWindowTitleBarHeight() + 33;
     long left = screen.left <= 0 ? 1 : screen.left;
     if (fMode == 6)
         left += frame.left;

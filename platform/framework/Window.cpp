@@ -3,6 +3,7 @@
 #include "framework/DialogBehavior.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Menus.h"
 #include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
 
@@ -670,8 +671,11 @@ void UpdateAllWindows()
 
 // ---- Geometry ------------------------------------------------------------------------
 
-void TWindow::SetFrame(const CLongRect_AC& frame, bool redraw)
+void TWindow::SetFrame(const CLongRect_AC& requested, bool redraw)
 {
+    // A shown window the program moves stays on its screen below the menu
+    // bar; where the operator or the window system put it is theirs.
+    const CLongRect_AC frame = fSettingGeometry ? requested : FrameOnScreen(requested);
     const CLongRect_AC old = GetFrame();
     if (frame == old)
         return;
@@ -786,33 +790,29 @@ void TWindow::ApplyFlags()
     }
 }
 
-CLongRect_AC TWindow::GetOuterFrame() const
+namespace {
+
+// The margins the window manager last put around a window it framed.
+struct SeenMargins {
+    CLongRect_AC margins;
+    bool seen { false };
+};
+
+SeenMargins& LastFrameMargins()
 {
-    CLongRect_AC outer = GetFrame();
-    if (!fSurface || !fSurface->isVisible())
-        return outer;
-    const QRect inner = fSurface->geometry();
-    const QRect around = fSurface->frameGeometry();
-    if (around == inner && !(fSurface->windowFlags() & Qt::FramelessWindowHint)
-        && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // Just shown: the window manager has not framed it yet. Its title bar
-        // will stand above the frame.
-        outer.top -= QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-        return outer;
-    }
-    outer.left -= std::max(0, inner.left() - around.left());
-    outer.top -= std::max(0, inner.top() - around.top());
-    outer.right += std::max(0, around.right() - inner.right());
-    outer.bottom += std::max(0, around.bottom() - inner.bottom());
-    return outer;
+    static SeenMargins margins;
+    return margins;
 }
 
-CLongRect_AC TWindow::GetScreenRect() const
+bool WindowManagerFrames() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The display rectangle `frame` mostly lies on (the first display when it
+// lies on none).
+CLongRect_AC ScreenRectFor(CLongRect_AC frame)
 {
     const std::vector<CLongRect_AC> displays = GetDisplayRects();
     if (displays.empty())
         return CLongRect_AC(0, 0, 1024, 768);
-    const CLongRect_AC frame = GetFrame();
     const CLongRect_AC* best = &displays.front();
     long long bestArea = 0;
     for (const CLongRect_AC& display : displays) {
@@ -824,6 +824,97 @@ CLongRect_AC TWindow::GetScreenRect() const
         }
     }
     return *best;
+}
+
+} // namespace
+
+CLongRect_AC DecoratedWindowMargins()
+{
+    if (!WindowManagerFrames())
+        return CLongRect_AC(0, 0, 0, 0);
+    if (LastFrameMargins().seen)
+        return LastFrameMargins().margins;
+    // Not framed yet: its title bar will stand above the frame.
+    return CLongRect_AC(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 0, 0);
+}
+
+CLongRect_AC TWindow::GetFrameMargins() const
+{
+    if (fKind == WindowKind::plain || !WindowManagerFrames())
+        return CLongRect_AC(0, 0, 0, 0);
+    if (fSurface && ((fSurface->windowFlags() & Qt::FramelessWindowHint) || fSurface->isFullScreen()))
+        return CLongRect_AC(0, 0, 0, 0);
+    if (fSurface && fSurface->isVisible()) {
+        const QRect inner = fSurface->geometry();
+        const QRect around = fSurface->frameGeometry();
+        if (around != inner) {
+            const CLongRect_AC margins(std::max(0, inner.left() - around.left()), std::max(0, inner.top() - around.top()),
+                                       std::max(0, around.right() - inner.right()),
+                                       std::max(0, around.bottom() - inner.bottom()));
+            LastFrameMargins() = { margins, true };
+            return margins;
+        }
+    }
+    return DecoratedWindowMargins();
+}
+
+CLongRect_AC TWindow::GetOuterFrame() const
+{
+    CLongRect_AC outer = GetFrame();
+    if (!fSurface || !fSurface->isVisible())
+        return outer;
+    const CLongRect_AC margins = GetFrameMargins();
+    outer.left -= margins.left;
+    outer.top -= margins.top;
+    outer.right += margins.right;
+    outer.bottom += margins.bottom;
+    return outer;
+}
+
+CLongRect_AC TWindow::FrameOnScreen(CLongRect_AC frame) const
+{
+    if (!fSurface || !fSurface->isVisible() || fSurface->isFullScreen() || fDisplayIndex > 0 || IsWholeDisplay(frame)
+        || frame.Width() <= 0 || frame.Height() <= 0)
+        return frame;
+    CLongRect_AC screen = ScreenRectFor(frame);
+    screen.top += ApplicationMenuBarInset(screen.left, screen.top);
+    const CLongRect_AC margins = GetFrameMargins();
+    const long left = frame.left - margins.left;
+    const long top = frame.top - SurfaceContentTop(this) - margins.top;
+    const long right = frame.right + margins.right;
+    const long bottom = frame.bottom + margins.bottom;
+    // Moved only along a side it fits on: a window larger than the screen
+    // (the confirmation that covers it, borders hidden past its edges)
+    // keeps its place that way.
+    long dh = 0, dv = 0;
+    if (right - left <= screen.Width()) {
+        dh = right > screen.right ? screen.right - right : 0;
+        if (left + dh < screen.left)
+            dh = screen.left - left;
+    }
+    if (bottom - top <= screen.Height()) {
+        dv = bottom > screen.bottom ? screen.bottom - bottom : 0;
+        if (top + dv < screen.top)
+            dv = screen.top - top;
+    }
+    CLongRect_AC kept = frame;
+    kept.left += SInt32(dh);
+    kept.right += SInt32(dh);
+    kept.top += SInt32(dv);
+    kept.bottom += SInt32(dv);
+    return kept;
+}
+
+void TWindow::KeepOnScreen()
+{
+    const CLongRect_AC kept = FrameOnScreen(GetFrame());
+    if (kept != GetFrame())
+        SetFrame(kept, false);
+}
+
+CLongRect_AC TWindow::GetScreenRect() const
+{
+    return ScreenRectFor(GetFrame());
 }
 
 GDHandle GetMaxIntersectedDevice(const TWindow& window)
@@ -855,6 +946,16 @@ void TWindow::Show(bool state, bool redraw)
             else
                 surface->show();
             ApplyGeometryToSurface();
+            // No window opens under the menu bar or past its screen's
+            // edges, title bar and border included: placed now by the
+            // margins the window manager gave the last window it framed,
+            // and again by its own once it has framed this one.
+            KeepOnScreen();
+            if (GetFrameMargins() != CLongRect_AC(0, 0, 0, 0))
+                QTimer::singleShot(250, surface, [this] {
+                    if (IsShown())
+                        KeepOnScreen();
+                });
             surface->repaint();
             RaiseWindowsAbove(this);
         }

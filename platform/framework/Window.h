@@ -198,6 +198,11 @@ public:
     // (the margins as the window system last showed them); the frame itself
     // before the window was shown or where the window system draws none.
     CLongRect_AC GetOuterFrame() const;
+    // How far the window manager's border and title bar reach out of the
+    // frame on each side (left, top, right, bottom as a rectangle's fields):
+    // the window's own as shown, before that the last ones the window system
+    // gave any window it frames; none for a window it does not frame.
+    CLongRect_AC GetFrameMargins() const;
     // The display (an index of GetDisplayRects) the window fills when its
     // frame is that display's rectangle; -1 (the default): the first display
     // of that rectangle. A display that is a screen of its own (a second X
@@ -216,6 +221,12 @@ private:
     void ResizePort();
     void SurfaceGeometryChanged(long left, long top, long width, long height);
     void ApplyGeometryToSurface();
+    // `frame` moved so that the window, title bar and border included, lies
+    // on its screen below the application's menu bar (not along a side it
+    // is larger than the screen on); `frame` itself for a hidden window or
+    // one shown full screen.
+    CLongRect_AC FrameOnScreen(CLongRect_AC frame) const;
+    void KeepOnScreen();
     // The screen the window fills, full screen, when its frame is a whole
     // display's rectangle; null otherwise.
     QScreen* FullScreenTarget() const;
@@ -244,6 +255,12 @@ private:
     bool fSettingGeometry { false };
     short fDisplayIndex { -1 };
 };
+
+// The border and title bar the window manager puts around the windows it
+// frames (left, top, right, bottom as a rectangle's fields), as it last
+// framed one; before it framed any, a title bar's height above; none where
+// no window manager frames the windows.
+CLongRect_AC DecoratedWindowMargins();
 
 // The framework's floating (palette) window.
 class TFloatWindow : public TWindow {

@@ -211,9 +211,9 @@ def camera_sitting(day):
 def three_grabs(day):
     """Three clicks on Grab: three pictures in the sitting folder, the newest in the preview."""
     d, v = day.display, day.views
-    cams = d.window(r"^Camera Status$")
     for number in (1, 2, 3):
-        d.click_in(cams, v.control(1211, "grab"))
+        # Found again each time: the windows that open with the first picture move it out of their way.
+        d.click_in(d.window(r"^Camera Status$"), v.control(1211, "grab"))
         wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 30)
     time.sleep(1.0)
     names = day.jpegs(day.sitting)

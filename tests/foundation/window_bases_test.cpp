@@ -163,6 +163,34 @@ TEST_F(WindowBasesTest, AFloatingWindowUnderTheMenuBarIsNotClear)
     EXPECT_EQ(kept, below);
 }
 
+// No window lies under the menu bar or past the screen's edges: a floating
+// window whose own place reaches past the bottom is not in a free place,
+// one shown there opens inside the screen, and one the program moves under
+// the menu bar and past the right edge stays below the bar at the edge,
+// its size kept.
+TEST_F(WindowBasesTest, ShownWindowsStayOnTheScreenBelowTheMenuBar)
+{
+    QMenuBar* bar = ShowMenuBarOverTheScreen();
+    ASSERT_NE(bar, nullptr);
+    const QRect where = bar->geometry();
+    const SInt32 left = where.left(), top = where.top() + kApplicationMenuBarHeight, right = where.left() + 1280,
+                 bottom = where.top() + 1024;
+    auto* floating = new TWindow(WindowKind::floating);
+    fMade.push_back(floating);
+    floating->SetFrame(CLongRect_AC(left + 100, bottom - 50, left + 300, bottom + 50), false);
+    const CLongRect_AC placed = FrameClearOfFloatingWindows(*floating);
+    floating->Show(true, false);
+    const CLongRect_AC opened = floating->GetFrame();
+    floating->SetFrame(CLongRect_AC(left + 1200, where.top() + 5, left + 1400, where.top() + 105), false);
+    const CLongRect_AC moved = floating->GetFrame();
+    floating->Show(false, false);
+    bar->hide();
+    const CLongRect_AC inside(left + 100, bottom - 100, left + 300, bottom);
+    EXPECT_EQ(placed, inside);
+    EXPECT_EQ(opened, inside);
+    EXPECT_EQ(moved, CLongRect_AC(right - 200, top, right, top + 100));
+}
+
 TEST_F(WindowBasesTest, HiddenWindowReopensAtItsPlaceWithItsTemplateSize)
 {
     const IDType id = MakeOSType("algn");

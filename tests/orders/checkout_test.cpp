@@ -516,19 +516,32 @@ TEST_F(Checkout, BigWindowKeepsTheLinesWhole)
     EXPECT_EQ(Text(window.get(), "pric"), "55.00");
 }
 
+// The settings' OK places the E-Mail button again: in the column of buttons
+// beside the order list, never over it, and only where the e-mail program
+// is there and the settings do not hide it.
 TEST_F(Checkout, EmailButtonPlacesAndHides)
 {
     // No "Vorl-EmailEntry.app" beside the application: hidden.
     EXPECT_FALSE(window->FindSubView(MakeOSType("emai"))->IsShown());
     window->Open();
     tBarcodeAppPrefs saved = *getMyBarcodeAppPrefs();
-    for (bool hide : { false, true }) {
-        getMyBarcodeAppPrefs()->hideEmailButton = hide;
-        PlaceCheckoutEmailButton();
-        const CLongRect_AC frame = window->FindSubView(MakeOSType("emai"))->GetFrame();
-        EXPECT_EQ(frame.left, hide ? 400 : 284);
-        EXPECT_EQ(frame.top, hide ? 400 : 184);
-    }
+    TView* email = window->FindSubView(MakeOSType("emai"));
+    const CLongRect_AC list = window->FindSubView(MakeOSType("scrl"))->GetFrame();
+    const CLongRect_AC extent(0, 0, window->GetFrame().Width(), window->GetFrame().Height());
+    for (bool companion : { false, true })
+        for (bool hide : { false, true }) {
+            SCOPED_TRACE(std::string(companion ? "with" : "without") + " the e-mail program, " + (hide ? "" : "not ")
+                         + "hidden by the settings");
+            if (companion)
+                fs::create_directories(GetApplicationFolderPath() + "/Vorl-EmailEntry.app");
+            getMyBarcodeAppPrefs()->hideEmailButton = hide;
+            PlaceCheckoutEmailButton();
+            EXPECT_EQ(email->IsShown(), companion && !hide);
+            const CLongRect_AC frame = email->GetFrame();
+            EXPECT_FALSE(frame.Intersects(list)) << frame.left << ", " << frame.top;
+            EXPECT_EQ(frame.Intersect(extent), frame) << frame.left << ", " << frame.top;
+            fs::remove(GetApplicationFolderPath() + "/Vorl-EmailEntry.app");
+        }
     fs::create_directories(GetApplicationFolderPath() + "/Vorl-EmailEntry.app");
     getMyBarcodeAppPrefs()->hideEmailButton = 0;
     std::unique_ptr<TWindow> other(NewTemplateWindow(kCheckoutWindowViewID, nullptr));

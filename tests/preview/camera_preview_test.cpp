@@ -506,9 +506,11 @@ TEST_F(CameraPreview, TheRGBWindowOpensInTheBottomLeftCornerOfThePreviewWindowOn
     } cases[] = {
         { "no preview window shown", false, CLongRect_AC(1, 195, 1001, 700), 3, screen.bottom - 5 },
         { "running below the screen", true, CLongRect_AC(1, 195, 1001, screen.bottom + 18), 4, screen.bottom - 5 },
-        { "narrowed on the left (mode 6)", true, CLongRect_AC(247, 195, screen.right + 1, screen.bottom + 21), 250,
+        // (Kept on the screen, a window a pixel past its right edge lies a
+        // pixel further left.)
+        { "narrowed on the left (mode 6)", true, CLongRect_AC(247, 195, screen.right + 1, screen.bottom + 21), 249,
           screen.bottom - 5 },
-        { "ending above the screen's bottom", true, CLongRect_AC(1, 195, 801, screen.bottom - 100), 4,
+        { "ending above the screen's bottom", true, CLongRect_AC(1, 195, 801, screen.bottom - 100), 3,
           screen.bottom - 105 },
     };
     for (const auto& c : cases) {

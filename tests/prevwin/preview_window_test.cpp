@@ -71,12 +71,13 @@ TEST_F(PreviewWindowTest, FrameFollowsTheScreenAndTheThumbnailStrip)
     // the strip it reaches down to the screen's bottom edge, not past it.
     EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 900));
 
+    // As wide as the screen, it lies on it, not a pixel past its edge.
     window->SetWindowToDefaultFrameSize();
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1440, 900));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(0, 195, 1440, 900));
     TView view;
     view.SetFrame(CLongRect_AC(0, 0, 1000, 400), false);
     window->ComputeMaxWindowFrameSizeForView(&view);
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 900));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(0, 195, 1158, 900));
     // A view that would not fit beside the reserve keeps the full width.
     window->SetWindowToDefaultFrameSize();
     view.SetFrame(CLongRect_AC(0, 0, 1200, 400), false);
@@ -85,7 +86,7 @@ TEST_F(PreviewWindowTest, FrameFollowsTheScreenAndTheThumbnailStrip)
 
     // Mode 6 keeps 246 pixels free on the left.
     window->DoModeChange(6, false);
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(247, 195, 247 + 1440 - 246, 900));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(246, 195, 1440, 900));
 
     // The main view lies inset in the window: 29 at the top, 5 elsewhere.
     window->DoModeChange(1, false);
