@@ -19,6 +19,7 @@
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -61,6 +62,7 @@ struct ScriptCommand {
     long command;
     TAppleEvent* event;
     TAppleEvent* reply;
+    bool fromCompanion { false }; // came over the bus, not from the program itself
 };
 
 } // namespace
@@ -176,6 +178,16 @@ void TApplication::Start()
     });
     fImpl->tickTimer.start(kTickIntervalMs);
     SetAppleEventDispatcher([this](long command, TAppleEvent* event, TAppleEvent* reply) {
+        // A companion's command is held, in the order they came, while a
+        // loop of our own pumps or a dialog waits for the operator: it never
+        // acts inside the dialog (on what the dialog is about), and each
+        // alert it raises comes after the one before has been answered.
+        const bool companionsWaiting = std::any_of(fImpl->scripts.begin(), fImpl->scripts.end(),
+                                                   [](const ScriptCommand& s) { return s.fromCompanion; });
+        if (IsPumpingEvents() || IsInModalDialog() || companionsWaiting) {
+            fImpl->scripts.push_back({ command, event, reply, true });
+            return;
+        }
         ReceiveScriptCommand(command, event, reply);
     });
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -378,11 +390,7 @@ void TApplication::CommitLastCommand()
 
 void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply)
 {
-    // Held, in the order they came, while a loop of our own pumps or while a
-    // dialog waits for the operator: a companion's command never acts inside
-    // the dialog (on its customer), and each alert it raises comes after the
-    // one before has been answered.
-    if (IsPumpingEvents() || IsInModalDialog() || !fImpl->scripts.empty()) {
+    if (IsPumpingEvents()) {
         fImpl->scripts.push_back({ command, event, reply });
         return;
     }
@@ -393,7 +401,10 @@ void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TApple
 
 void TApplication::DispatchQueuedScriptCommands()
 {
-    while (!fImpl->scripts.empty() && !IsInModalDialog()) {
+    while (!fImpl->scripts.empty()) {
+        // The program's own commands go on; a companion's waits for the dialog.
+        if (fImpl->scripts.front().fromCompanion && IsInModalDialog())
+            return;
         const ScriptCommand script = fImpl->scripts.front();
         fImpl->scripts.pop_front();
         guarded([&] { DoScriptCommand(script.command, script.event, script.reply); });
