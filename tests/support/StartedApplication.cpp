@@ -16,6 +16,9 @@
 #include "framework/Menus.h"
 #include "framework/Window.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,11 @@ int sSavedStandardError = -1;
 std::unique_ptr<TVorl2000Application> StartApplication(UInt32 firstTick)
 {
     EnsureQtApplication();
+    // A quit in an earlier test of this process (QCoreApplication::exit with
+    // no loop running) would end every loop from here on at once, modal
+    // windows' included: one turn of the application's own loop clears it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     UseUniqueBusNames();
     if (sSavedStandardError < 0)
         sSavedStandardError = ::dup(STDERR_FILENO);
