@@ -73,8 +73,13 @@ TEST_F(FloatWindowReset, APreviewWindowInTheTemplateModeStaysWhereItIs)
     ASSERT_EQ(preview->GetMode(), 6);
     preview->SetWindowToDefaultLocation();
     const CLongRect_AC home = preview->GetFrame();
-    const CLongRect_AC moved(home.left + 70, home.top + 90, home.right + 70, home.bottom + 90);
+    // Moved elsewhere on its screen (a window is never moved off it).
+    const CLongRect_AC screen = preview->GetScreenRect();
+    const CLongRect_AC moved(screen.left + 10, screen.top + 60, screen.left + 10 + home.Width(),
+                             screen.top + 60 + home.Height());
+    ASSERT_NE(moved, home);
     preview->SetFrame(moved, false);
+    ASSERT_EQ(preview->GetFrame(), moved);
 
     fApp->DoMenuCommand(1182);
     EXPECT_EQ(preview->GetFrame(), moved);
