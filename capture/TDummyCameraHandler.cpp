@@ -708,6 +708,18 @@ void TDummyCameraHandler::TellHotFolderAppToPoll()
 
 // ---- Scans ------------------------------------------------------------------------------------------
 
+bool TDummyCameraHandler::ListTakenPicture(TFile* image, bool showProgress, ScanState& state)
+{
+    if (!AddFileToList(image))
+        return false;
+    fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
+    ++state.added;
+    ++fAddedCount;
+    if (showProgress)
+        progress()->SetValue2(fAddedCount);
+    return true;
+}
+
 void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state)
 {
     if (!add)
@@ -781,15 +793,8 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         seen->GetFileSpec(source);
         fCopiedFiles->NoteTaken(keyOf(source), pathOf(source), nullptr, sitting);
     }
-    if (AddFileToList(image)) {
-        fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
-        ++state.added;
-        ++fAddedCount;
-        if (showProgress)
-            progress()->SetValue2(fAddedCount);
-    } else {
+    if (!ListTakenPicture(image, showProgress, state))
         state.rescan = true;
-    }
     if (showProgress)
         progress()->SetValue1(GetNumberOfFiles());
 }
@@ -841,13 +846,7 @@ bool TDummyCameraHandler::TakeCopyAlreadyInSitting(const FSSpec& source, const s
         delete image;
         return true;
     }
-    if (AddFileToList(image)) {
-        fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
-        ++state.added;
-        ++fAddedCount;
-        if (showProgress)
-            progress()->SetValue2(fAddedCount);
-    }
+    ListTakenPicture(image, showProgress, state);
     return true;
 }
 

@@ -164,6 +164,9 @@ private:
     // another file has replaced since, forgets it (the entry and its copy
     // record) and answers true: `file` is then a new file.
     bool ForgetReplacedSource(TFile* file);
+    // Lists a picture the scan took in the sitting's image list and counts
+    // it; false when the list refused it.
+    bool ListTakenPicture(TFile* image, bool showProgress, ScanState& state);
     // Takes one finished file of the hot folder that was just remembered.
     void TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state);
     void RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,

@@ -38,6 +38,19 @@ CLongRect_AC Normalised(const CLongRect_AC& r)
     return Normalised(r.TopLeft(), r.BotRight());
 }
 
+// A band dragged out from the press: none until the mouse has moved, then
+// the rectangle from the anchor to the mouse.
+void TrackBand(TrackPhase phase, const CLongPoint_AC& anchorPoint, const CLongPoint_AC& nextPoint,
+               bool mouseDidMove, bool& active, CLongRect_AC& band)
+{
+    if (phase == trackPress) {
+        active = false;
+    } else if (phase == trackMove && mouseDidMove) {
+        active = true;
+        band = Normalised(anchorPoint, nextPoint);
+    }
+}
+
 bool Encloses(const CLongRect_AC& outer, const CLongRect_AC& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
@@ -104,12 +117,7 @@ TObjectSelector::TObjectSelector(long command, TLayoutView* view, const CLongPoi
 TTracker* TObjectSelector::TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC&,
                                       CLongPoint_AC& nextPoint, bool mouseDidMove)
 {
-    if (phase == trackPress) {
-        fActive = false;
-    } else if (phase == trackMove && mouseDidMove) {
-        fActive = true;
-        fBand = Normalised(anchorPoint, nextPoint);
-    }
+    TrackBand(phase, anchorPoint, nextPoint, mouseDidMove, fActive, fBand);
     return this;
 }
 
@@ -471,12 +479,7 @@ TNewObjectPlacer::TNewObjectPlacer(long command, TLayoutView* view, unsigned lon
 TTracker* TNewObjectPlacer::TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC&,
                                        CLongPoint_AC& nextPoint, bool mouseDidMove)
 {
-    if (phase == trackPress) {
-        fActive = false;
-    } else if (phase == trackMove && mouseDidMove) {
-        fActive = true;
-        fBand = Normalised(anchorPoint, nextPoint);
-    }
+    TrackBand(phase, anchorPoint, nextPoint, mouseDidMove, fActive, fBand);
     return this;
 }
 

@@ -156,8 +156,23 @@ def first_start(day):
              lambda: day.display.shot().count((x + lx, y + ly, lw, lh), lambda p: p[2] > p[0] + 60) > 400, 10)
 
 
-def camera_settings(day):
-    """The settings window takes the camera input: Preferences, Input, Camera, Canon, Load image properties, OK."""
+def new_template(day):
+    """From the main window: Utilities, Templates, New Template, the page size taken: the new template's
+    design window."""
+    d, v = day.display, day.views
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "tmpl"))
+    d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
+    d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
+    design = d.window(r"^Template Definition: Untitled")
+    time.sleep(0.5)
+    return design
+
+
+def choose_camera(day, make, keep_picture_settings=False):
+    """Preferences, Input, Camera, the make chosen in the source popup (and, when asked, "Load image
+    properties", so that the pictures keep their crop and colour from one sitting to the next), OK: the main
+    window's title names the camera."""
     d, v = day.display, day.views
     d.key("ctrl+comma")
     prefs = d.window(r"^Preferences$")
@@ -170,17 +185,22 @@ def camera_settings(day):
     rx, ry, rw, rh = v.control(1041, "came")
     d.click_in(prefs, (ox + rx, oy + ry, rw, rh), dx=8)
     time.sleep(0.5)
-    # The pictures keep their crop and colour settings from one sitting to the next.
-    ax, ay, aw, ah = v.control(1041, "atlo")
-    d.click_in(prefs, (ox + ax, oy + ay, aw, ah), dx=8)
-    time.sleep(0.3)
+    if keep_picture_settings:
+        ax, ay, aw, ah = v.control(1041, "atlo")
+        d.click_in(prefs, (ox + ax, oy + ay, aw, ah), dx=8)
+        time.sleep(0.3)
     sx, sy, sw, sh = v.control(1041, "filp")
     d.choose_in_list((prefs[1] + ox + sx + sw // 2, prefs[2] + oy + sy + sh // 2),
-                     CAMERA_MAKES.index("Canon"), len(CAMERA_MAKES))
+                     CAMERA_MAKES.index(make), len(CAMERA_MAKES))
     d.click_in(prefs, v.control(1035, "ok  "))
     d.gone(r"^Preferences$")
-    wait_for("the main window's title to name the Canon camera",
-             lambda: "[Input: Canon Camera]" in day.main_window()[0], 10)
+    wait_for(f"the main window's title to name the {make} camera", lambda: make in day.main_window()[0], 10)
+
+
+def camera_settings(day):
+    """The settings window takes the camera input: Preferences, Input, Camera, Canon, Load image properties, OK."""
+    choose_camera(day, "Canon", keep_picture_settings=True)
+    check("[Input: Canon Camera]" in day.main_window()[0], f"the main window is titled {day.main_window()[0]!r}")
     config = day.station.env["XDG_CONFIG_HOME"]
     check(any(n.endswith(".plist") for n in os.listdir(config)), "no settings were written")
 

@@ -2,31 +2,14 @@
 typed with its spaces, and a grab, which lands the picture or says why not."""
 
 from daylib import *  # noqa: F401,F403
-from daylib import CAMERA_MAKES, StepFailed, check, run, wait_for  # noqa: F401
+from daylib import StepFailed, check, choose_camera, run, wait_for  # noqa: F401
 
 NOT_RAW = "not a Kodak raw picture"
 
 
 def kodak_settings(day):
     """Preferences, Input, Camera, Kodak, OK: the main window names the Kodak camera."""
-    d, v = day.display, day.views
-    d.key("ctrl+comma")
-    prefs = d.window(r"^Preferences$")
-    lx, ly, lw, _ = v.control(1035, "cate")
-    d.click_in(prefs, (lx, ly + 18 * INPUT_GROUP_ROW, lw, 18), dx=40)
-    time.sleep(0.5)
-    px, py, _, _ = v.control(1035, "view")
-    panel = v.root(1041)["frame"]
-    ox, oy = px + panel[0], py + panel[1]
-    rx, ry, rw, rh = v.control(1041, "came")
-    d.click_in(prefs, (ox + rx, oy + ry, rw, rh), dx=8)
-    time.sleep(0.5)
-    sx, sy, sw, sh = v.control(1041, "filp")
-    d.choose_in_list((prefs[1] + ox + sx + sw // 2, prefs[2] + oy + sy + sh // 2),
-                     CAMERA_MAKES.index("Kodak"), len(CAMERA_MAKES))
-    d.click_in(prefs, v.control(1035, "ok  "))
-    d.gone(r"^Preferences$")
-    wait_for("the main window's title to name the Kodak camera", lambda: "Kodak" in day.main_window()[0], 10)
+    choose_camera(day, "Kodak")
 
 
 def name_with_spaces(day):

@@ -2,7 +2,7 @@
 its object where the page is clicked or dragged."""
 
 from daylib import *  # noqa: F401,F403
-from daylib import check, first_start, near, wait_for  # noqa: F401
+from daylib import check, first_start, near, new_template, wait_for  # noqa: F401
 
 
 def tool_chosen_by_click(day):
@@ -11,12 +11,7 @@ def tool_chosen_by_click(day):
     picture of the template asks its size (Object Size) and its rows and columns (Duplicate Image Object),
     Return to both, and the picture box spans the rectangle dragged, not the page's middle."""
     d, v = day.display, day.views
-    d.click_in(day.main_window(), v.control(1000, "util"))
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "tmpl"))
-    d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
-    d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
-    design = d.window(r"^Template Definition: Untitled")
-    time.sleep(0.5)
+    design = new_template(day)
     _, x, y, _, _ = design
     white = near((255, 255, 255), 8)
     drawn = lambda r: d.shot().count(r, lambda p: not white(p))  # noqa: E731

@@ -14,12 +14,7 @@ def layout_editor(day):
     Return write the template, which holds the text."""
     d, v = day.display, day.views
     leave_sitting(day)
-    d.click_in(day.main_window(), v.control(1000, "util"))
-    d.click_in(d.window(r"^Utilities$"), v.control(1001, "tmpl"))
-    d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
-    d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
-    design = d.window(r"^Template Definition: Untitled")
-    time.sleep(0.5)
+    design = new_template(day)
     _, x, y, _, _ = design
     arrow, text_tool = v.control(1112, "mous"), v.control(1112, "text")
     screen_rect = lambda r: (x + r[0], y + r[1], r[2], r[3])  # noqa: E731

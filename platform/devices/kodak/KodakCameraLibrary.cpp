@@ -265,20 +265,7 @@ CameraDeviceEvents BodyEvents(const std::shared_ptr<CameraNotification>& notific
     CameraDeviceEvents events;
     events.onDeviceThread = true;
     events.fileAdded = [notification](const CameraDeviceFile& file) {
-        if (!IsRawPictureName(file.name)) {
-            KPDCNotificationProc proc = nullptr;
-            void* refCon = nullptr;
-            KPDCRef camera = nullptr;
-            {
-                std::lock_guard lock(notification->mutex);
-                proc = notification->proc;
-                refCon = notification->refCon;
-                camera = notification->camera;
-            }
-            if (proc)
-                proc(camera, kKPDCNotRawFileAddedEvent, refCon);
-            return;
-        }
+        // The client's callback as it stands now, called outside the lock.
         KPDCNotificationProc proc = nullptr;
         void* refCon = nullptr;
         KPDCRef camera = nullptr;
@@ -288,10 +275,14 @@ CameraDeviceEvents BodyEvents(const std::shared_ptr<CameraNotification>& notific
             refCon = notification->refCon;
             camera = notification->camera;
         }
-        if (proc) {
-            proc(camera, kBodyFileAddedEvent, refCon);
-            proc(camera, kBodyFolderContentEvent, refCon);
+        if (!proc)
+            return;
+        if (!IsRawPictureName(file.name)) {
+            proc(camera, kKPDCNotRawFileAddedEvent, refCon);
+            return;
         }
+        proc(camera, kBodyFileAddedEvent, refCon);
+        proc(camera, kBodyFolderContentEvent, refCon);
     };
     return events;
 }
