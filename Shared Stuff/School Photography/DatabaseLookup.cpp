@@ -1,3 +1,4 @@
+#include "base/CLocaleText.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
@@ -189,9 +190,7 @@ CStr255_AC findStudentNameInDatabase(const CStr255_AC& fileName)
     const StudentFieldTexts labels = getStudentFieldLabels();
     const auto labelled = [&](std::initializer_list<std::string_view> words) -> short {
         for (short n = 2; n <= 20; ++n) {
-            std::string label(labels[static_cast<std::size_t>(n - 1)].Bytes());
-            for (char& c : label)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string label = AsciiLowercased(labels[static_cast<std::size_t>(n - 1)].Bytes());
             for (std::string_view word : words)
                 if (label.find(word) != std::string::npos)
                     return n;

@@ -152,8 +152,7 @@ bool LooksLikeColumnNames(const std::vector<std::string>& first, const std::vect
         const bool oneLength = std::all_of(values.begin(), values.end(),
                                            [&](const std::string& v) { return v.size() == values.front().size(); });
         const bool among = std::any_of(values.begin(), values.end(), [&](const std::string& v) {
-            return std::equal(v.begin(), v.end(), name.begin(), name.end(),
-                              [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+            return EqualsIgnoringAsciiCase(v, name);
         });
         if (among)
             --votes; // a value of the column itself

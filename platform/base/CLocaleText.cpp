@@ -1,5 +1,6 @@
 #include "CLocaleText.h"
 
+#include <cstring>
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -86,7 +87,17 @@ double StrtodC(const char* text, char** end)
 {
     if (CLocale())
         return ::strtod_l(text, end, CLocale());
-    return std::strtod(text, end);
+    // No C locale object: the number read in the C form all the same.
+    const char* from = text;
+    while (*from == ' ' || (*from >= '\t' && *from <= '\r'))
+        ++from;
+    if (*from == '+')
+        ++from;
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(from, from + std::strlen(from), value);
+    if (end)
+        *end = const_cast<char*>(read.ec == std::errc() ? read.ptr : text);
+    return read.ec == std::errc() ? value : 0.0;
 }
 
 bool ParseCNumber(std::string_view text, double& value)
