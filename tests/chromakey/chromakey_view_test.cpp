@@ -16,6 +16,7 @@
 #include "framework/Behavior.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
+#include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "system/Bundle.h"
@@ -506,6 +507,20 @@ TEST_F(ChromaKeyViewTest, BalloonsForTheSixRadiosGoWithTheView)
 TEST_F(ChromaKeyViewTest, RedoOfAnOptionClickGivesBackTheSameKey)
 {
     GiveImages(0xFFFF0000);
+    LoadMenus();
+    // Edit > Undo (Redo when the last edit is undone), as the operator chooses it.
+    auto editUndo = [this] {
+        SetupTheMenus();
+        for (short menuID : GetMenuBarIDs()) {
+            MenuRef menu = GetMenuHandle(menuID);
+            for (short item = 1; item <= CountMenuItems(menu); ++item)
+                if (GetMenuItemCommand(menu, item) == cUndo) {
+                    ASSERT_TRUE(ChooseMenuItem(menuID, item));
+                    return;
+                }
+        }
+        FAIL() << "no menu item carries Undo";
+    };
     TShellKeyMgr2* manager = fView->GetKeyManager();
     auto same = [manager](const fixcoef& key) {
         return std::memcmp(manager->GetParameters(), &key, sizeof(fixcoef)) == 0;
@@ -520,7 +535,7 @@ TEST_F(ChromaKeyViewTest, RedoOfAnOptionClickGivesBackTheSameKey)
     ClearInjectedModifiers();
     const fixcoef withOption = *manager->GetParameters();
     ASSERT_FALSE(same(plain));
-    fApp->DoMenuCommand(cUndo);
+    editUndo();
     ASSERT_TRUE(same(plain));
 
     // Option let go before the edit runs: the click's keys count.
@@ -529,8 +544,8 @@ TEST_F(ChromaKeyViewTest, RedoOfAnOptionClickGivesBackTheSameKey)
     ClearInjectedModifiers();
     fApp->RunPostedCommands();
     EXPECT_TRUE(same(withOption)) << "the edit took the keys held when it ran, not the click's";
-    fApp->DoMenuCommand(cUndo);
+    editUndo();
     EXPECT_TRUE(same(plain));
-    fApp->DoMenuCommand(cUndo); // Redo, no key held
+    editUndo(); // Redo, no key held
     EXPECT_TRUE(same(withOption)) << "Redo made another key";
 }
