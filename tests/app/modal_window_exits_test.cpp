@@ -233,20 +233,29 @@ protected:
             return "cannot be built";
         std::string problem;
         bool left = false;
-        // Once the loop runs: the operator's click or key.
-        QTimer::singleShot(0, qApp, [&] {
-            if (IsLive(window) && window->IsPosing())
-                problem = Leave(window, exit);
-            left = true;
-        });
-        // A moment later: a pose still running is a trap; it is ended here,
-        // with every window it posed in turn, so that the test goes on.
+        // A moment after the operator's click or key: a pose still running is
+        // a trap; it is ended here, with every window it posed in turn, so
+        // that the test goes on. The moment counts from the click or key (a
+        // key waits for the window to be active first, which takes its time
+        // on a loaded machine).
         bool trapped = false;
         bool otherWindow = false;
         const std::size_t told = Told();
         QTimer watchdog;
         watchdog.setInterval(600);
         watchdog.setSingleShot(false);
+        // Once the loop runs: the operator's click or key.
+        QTimer::singleShot(0, qApp, [&] {
+            const bool posing = IsLive(window) && window->IsPosing();
+            if (posing && (exit == Exit::returnKey || exit == Exit::escapeKey))
+                QTest::qWaitForWindowActive(window->GetSurface());
+            // Started before the click or key: what it poses in turn is
+            // ended by the watchdog as well.
+            watchdog.start();
+            if (posing)
+                problem = Leave(window, exit);
+            left = true;
+        });
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             for (TWindow* other : GetWindowList())
                 if (other != window && other->IsPosing()) {
@@ -258,7 +267,6 @@ protected:
                 window->Dismiss(kNoIdentifier);
             }
         });
-        watchdog.start();
         window->PoseModally();
         watchdog.stop();
         if (IsLive(window))

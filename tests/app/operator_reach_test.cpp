@@ -102,6 +102,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -3383,6 +3385,27 @@ protected:
     // Everything the operator may see change: the windows and what they
     // show, alerts, dialogs, file dialogs, commands, the sitting's images
     // and files.
+    // The hash of a file's bytes, read again only when the file was written
+    // or replaced since it was last read (its inode, size or times differ).
+    std::size_t FileHash(const fs::path& path) const
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return 0;
+        const std::array<long long, 6> identity { (long long)st.st_ino, (long long)st.st_size,
+                                                  (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec,
+                                                  (long long)st.st_ctim.tv_sec, (long long)st.st_ctim.tv_nsec };
+        auto cached = fFileHashes.find(path.string());
+        if (cached != fFileHashes.end() && cached->second.first == identity)
+            return cached->second.second;
+        QFile file(QString::fromStdString(path.string()));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const std::size_t hash = qHash(bytes);
+        fFileHashes[path.string()] = { identity, hash };
+        return hash;
+    }
+    mutable std::map<std::string, std::pair<std::array<long long, 6>, std::size_t>> fFileHashes;
+
     std::vector<std::string> Scene(const TView* except) const
     {
         std::vector<std::string> scene;
@@ -3434,9 +3457,7 @@ protected:
                 scene.push_back("entry " + it->path().string());
                 continue;
             }
-            QFile file(QString::fromStdString(it->path().string()));
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            scene.push_back("file " + it->path().string() + " " + std::to_string(qHash(bytes)));
+            scene.push_back("file " + it->path().string() + " " + std::to_string(FileHash(it->path())));
         }
         return scene;
     }
@@ -3827,10 +3848,10 @@ IDType IdentifierOf(const std::string& expression, const std::string& text)
     if (!std::regex_match(expression, std::regex(R"(\w+)")))
         return 0; // an identifier the code finds as it runs
     const std::regex constant("\\b" + expression + R"re(\s*=\s*MakeOSType\("(.{4})"\))re");
-    if (std::regex_search(text, match, constant))
+    if (text.find(expression) != std::string::npos && std::regex_search(text, match, constant))
         return FourCharacters(match[1].str());
     for (const std::string& header : Headers())
-        if (std::regex_search(header, match, constant))
+        if (header.find(expression) != std::string::npos && std::regex_search(header, match, constant))
             return FourCharacters(match[1].str());
     return 0;
 }
@@ -3878,22 +3899,42 @@ TEST(OperatorReach, EveryPopupTheCodeAsksForIsInItsViewsResource)
             || path.find("/tests/") != std::string::npos)
             continue;
         const std::string text = ReadSource(entry.path());
+        if (text.find("TPopupCommand") == std::string::npos)
+            continue;
+        // The functions the file defines, where each begins, found once.
+        std::vector<std::pair<std::size_t, std::string>> functions;
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), method); m != std::sregex_iterator(); ++m)
+            functions.emplace_back(std::size_t(m->position()), (*m)[1].str());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
             const std::string container = (*it)[1].str();
-            const std::string before = text.substr(0, std::size_t(it->position()));
+            const std::size_t at = std::size_t(it->position());
+            // The last function that begins before the call is the one around it.
+            auto around = std::upper_bound(functions.begin(), functions.end(), at,
+                                           [](std::size_t p, const auto& f) { return p < f.first; });
+            const std::size_t functionStart = around == functions.begin() ? 0 : std::prev(around)->first;
             std::string viewClass;
             if (container == "this") {
-                for (auto m = std::sregex_iterator(before.begin(), before.end(), method); m != std::sregex_iterator(); ++m)
-                    viewClass = (*m)[1].str();
+                if (around != functions.begin())
+                    viewClass = std::prev(around)->second;
             } else {
-                // A parameter of the function around the call: `Type* name`.
+                // A parameter of the function around the call: `Type* name`
+                // (the last such before the call, looked for in that function
+                // first).
                 const std::regex parameter("(\\w+)\\s*\\*\\s*" + container + "\\s*[,)]");
-                std::smatch match;
-                std::string::const_iterator from = before.begin();
-                while (std::regex_search(from, before.cend(), match, parameter)) {
-                    viewClass = match[1].str();
-                    from = match.suffix().first;
-                }
+                const auto lastMatch = [&](std::size_t from) {
+                    std::string found;
+                    std::smatch match;
+                    auto begin = text.cbegin() + std::ptrdiff_t(from);
+                    const auto end = text.cbegin() + std::ptrdiff_t(at);
+                    while (std::regex_search(begin, end, match, parameter)) {
+                        found = match[1].str();
+                        begin = match.suffix().first;
+                    }
+                    return found;
+                };
+                viewClass = lastMatch(functionStart);
+                if (viewClass.empty() && functionStart != 0)
+                    viewClass = lastMatch(0);
                 if (viewClass == "TWindow" || viewClass == "TView")
                     continue; // a popup button's window: below
             }
