@@ -291,6 +291,9 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         if (valid != kValidPackage)
             return -1;
+        // Refused whole before anything is asked or printed.
+        if (!CheckPackagePrintersSupported(fPackageNumberToPrint))
+            return -1;
     }
     if (isOrder) {
         if (!fPrintOrderData) {
@@ -303,6 +306,9 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
                 continue;
             const short valid = validatePackage(item.packageNumber, 1);
             if (valid != kValidPackage && valid != kEmptyPackage)
+                return -1;
+            // An order prints whole or not at all.
+            if (!CheckPackagePrintersSupported(item.packageNumber))
                 return -1;
         }
     }

@@ -25,6 +25,7 @@
 
 #include <QByteArray>
 
+#include "framework/Controls.h"
 #include "framework/Window.h"
 
 #include <tuple>
@@ -203,6 +204,104 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
     }
     EXPECT_EQ(std::memcmp(&before, &getThePrinterCanvas(9)[39], sizeof before), 0);
     EXPECT_EQ(PackageCount(1), 0);
+}
+
+// A package quantity typed into the quantity window above what one print
+// makes: every item's job holds at most 200 copies, and the package count
+// and both log lines record what was made: the whole packages the largest
+// item allows, and each item's copies.
+TEST_F(PackagePrint, AQuantityAboveTheCapCountsAndLogsWhatWasMade)
+{
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    SetModalResponder([](TWindow* window) -> IDType {
+        if (auto* field = dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType("numb"))))
+            field->SetValue(500, false);
+        return MakeOSType("ok  ");
+    });
+    struct Case {
+        std::vector<tPrintPackageItem> items;
+        std::vector<int> copies; // of each item's job
+        int packages;
+    };
+    const Case cases[] = {
+        { { { 9, 1, 1, {} } }, { 200 }, 200 },
+        { { { 9, 1, 1, {} }, { 9, 1, 2, {} } }, { 200, 200 }, 100 },
+        { { { 9, 1, 1, {} }, { 9, 1, 3, {} } }, { 200, 200 }, 66 },
+    };
+    short number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(number + 1);
+        ++number;
+        StorePackage(number, c.items);
+        ClearJobs();
+        const std::size_t loggedBefore = LogLines().size();
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(number);
+        request.SetImageNumberToPrint(1);
+        EXPECT_EQ(request.Print(), 0);
+
+        std::vector<int> copies;
+        for (const std::string& name : Names(jobs))
+            copies.push_back(ReadJob(name).printQuantity);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(PackageCount(number), c.packages);
+        const std::vector<std::string> logged = LogLines();
+        ASSERT_EQ(logged.size(), loggedBefore + 1 + c.items.size());
+        const auto last = [](const std::string& line) { return line.substr(line.rfind('\t') + 1); };
+        EXPECT_EQ(logged[loggedBefore].rfind("P\t", 0), 0u) << logged[loggedBefore];
+        EXPECT_EQ(last(logged[loggedBefore]), std::to_string(c.packages)) << logged[loggedBefore];
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(last(logged[loggedBefore + 1 + i]), std::to_string(c.copies[i]));
+    }
+    SetModalResponder(nullptr);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A package with an item for the Fuji NC600, a printer with canvases and no
+// print handler, is refused whole before its first item prints, with one
+// message that names the item and the printer; nothing is counted or
+// logged. So is an order holding it, and the package for every image.
+TEST_F(PackagePrint, AnItemForAPrinterWithoutAHandlerRefusesThePackageWhole)
+{
+    tNewCanvasSizesVersion14* fuji = getThePrinterCanvas(19);
+    const tNewCanvasSizesVersion14 saved = fuji[0];
+    fuji[0] = canvas;
+    StorePackage(1, { { 9, 1, 1, {} }, { 19, 1, 1, {} } }, "Duo");
+    const std::string refused = "The package \xE2\x80\x9C" "Duo\xE2\x80\x9D was not printed: its item 2 is for the "
+                                "printer \xE2\x80\x9C" "Fuji NC600\xE2\x80\x9D, which this station cannot print on.";
+    std::vector<tStudentOrderStruct> order(kStudentOrderSlots);
+    order[0] = { 1, 1 };
+    const struct {
+        const char* name;
+        short kind;
+    } cases[] = {
+        { "the package", cPrint_Package },
+        { "an order holding it", cPrint_Order },
+        { "the package for every image", cPrint_PackageForAllImages },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorltest::RecordingAlertPresenter shown;
+        TGeneralPrintHandler request;
+        Prepare(request, c.kind, 1);
+        request.SetPrintOrderData(order.data());
+        EXPECT_EQ(request.Print(), -1);
+        EXPECT_EQ(shown.Messages(), std::vector<std::string> { refused });
+        EXPECT_TRUE(Names(jobs, true, true).empty());
+        EXPECT_TRUE(Names(images, true, true).empty());
+        EXPECT_EQ(PackageCount(1), 0);
+        EXPECT_TRUE(LogLines().empty());
+    }
+    // Asked of PrintPackage itself, the same.
+    vorltest::RecordingAlertPresenter shown;
+    TGeneralPrintHandler request;
+    Prepare(request, cPrint_Package, 1);
+    EXPECT_EQ(request.PrintPackage(), -1);
+    EXPECT_EQ(shown.Messages(), std::vector<std::string> { refused });
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(shown.Alerts().size() == 1u); // no question whether to go on
+    fuji[0] = saved;
 }
 
 TEST_F(PackagePrint, FlashAndCDItemsAreWrittenAndTheRestPrints)
