@@ -218,6 +218,18 @@ short PackagesMade(const tPrintPackage& package, short quantity)
     return short(std::clamp<long>(kMaxPrintQuantity / most, 1, quantity));
 }
 
+long SheetsOfPackage(short number, short quantity)
+{
+    tPrintPackage package;
+    if (!GetPackage(number, &package))
+        return 0;
+    long sheets = 0;
+    for (short i = 0; i < std::clamp<short>(package.numOfItems, 0, kMaxPackageItems); ++i)
+        if (package.items[i].quantity > 0)
+            sheets += CopiesOfCanvas(package.items[i].quantity, quantity);
+    return sheets;
+}
+
 bool CheckPrintOutputSupported(short printerType, bool preview, bool)
 {
     const char* reason = UnsupportedOutput(printerType, preview);

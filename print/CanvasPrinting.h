@@ -49,6 +49,10 @@ short CopiesOfCanvas(short canvasQuantity, short packageQuantity);
 // allows (at least one). The package log and count record this.
 short PackagesMade(const tPrintPackage& package, short quantity);
 
+// The sheets a print of package `number` in `quantity` makes: the copies of
+// each item, each held at kMaxPrintQuantity; 0 for no such package.
+long SheetsOfPackage(short number, short quantity);
+
 // The print as a job folder: the progress window "Writing XML File" while
 // `write` writes the job; then the input handler's printed images are
 // counted and put away. A job that was not written (`write` false) fails the

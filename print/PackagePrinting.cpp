@@ -286,7 +286,7 @@ short TGeneralPrintHandler::CalculateNoOfPrints4Order()
     for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
         const tStudentOrderStruct& order = fPrintOrderData[slot];
         if (order.quantity > 0)
-            prints += long(order.quantity) * getNumberOfItemsInPackage(order.packageNumber);
+            prints += SheetsOfPackage(order.packageNumber, order.quantity);
     }
     return short(std::clamp<long>(prints, 0, kMaxStoredSheets));
 }

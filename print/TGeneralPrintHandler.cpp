@@ -358,7 +358,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         fQuantityAsked = true;
         if (input)
-            input->SetTotalNumberOfSheets(fCanvasQuantity);
+            input->SetTotalNumberOfSheets(CopiesOfCanvas(fCanvasQuantity, fPackageQuantity));
     } else if (isPackage) {
         if (prompt && !fQuantityAsked && !IsTnpp15(fPackageNumberToPrint)
             && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity)) {
@@ -367,7 +367,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         if (input)
             input->SetTotalNumberOfSheets(
-                CappedSheets(long(fPackageQuantity) * getNumberOfItemsInPackage(fPackageNumberToPrint)));
+                CappedSheets(SheetsOfPackage(fPackageNumberToPrint, fPackageQuantity)));
     }
 
     if (cdOutput) {

@@ -174,7 +174,8 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
 }
 
 // A quantity typed into the quantity window above what one print makes:
-// the job holds 200 copies, and the print log records those 200.
+// the job holds 200 copies, and the print log and the sheet total record
+// those 200.
 TEST_F(CanvasPrint, AQuantityAboveTheCapIsLoggedAsTheCopiesMade)
 {
     getMyPrintingPrefs()->showQuantityDialog = 1;
@@ -203,6 +204,7 @@ TEST_F(CanvasPrint, AQuantityAboveTheCapIsLoggedAsTheCopiesMade)
     const std::vector<std::string> logged = LogLines();
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].substr(logged[0].rfind('\t')), "\t200") << logged[0];
+    EXPECT_EQ(handler.GetTotalNumberOfSheets(), 200); // what a sheet-total stamp prints
     EXPECT_TRUE(Messages().empty());
 }
 

@@ -28,6 +28,7 @@
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
+#include <numeric>
 #include <tuple>
 
 #include <cstring>
@@ -207,9 +208,9 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
 }
 
 // A package quantity typed into the quantity window above what one print
-// makes: every item's job holds at most 200 copies, and the package count
-// and both log lines record what was made: the whole packages the largest
-// item allows, and each item's copies.
+// makes: every item's job holds at most 200 copies, and the package count,
+// both log lines and the sheet total record what was made: the whole
+// packages the largest item allows, and each item's copies.
 TEST_F(PackagePrint, AQuantityAboveTheCapCountsAndLogsWhatWasMade)
 {
     getMyPrintingPrefs()->showQuantityDialog = 1;
@@ -245,6 +246,7 @@ TEST_F(PackagePrint, AQuantityAboveTheCapCountsAndLogsWhatWasMade)
         for (const std::string& name : Names(jobs))
             copies.push_back(ReadJob(name).printQuantity);
         EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(handler.GetTotalNumberOfSheets(), std::accumulate(c.copies.begin(), c.copies.end(), 0));
         EXPECT_EQ(PackageCount(number), c.packages);
         const std::vector<std::string> logged = LogLines();
         ASSERT_EQ(logged.size(), loggedBefore + 1 + c.items.size());
@@ -380,13 +382,18 @@ TEST_F(PackagePrint, AFailedPackageAsksWhetherTheOrderGoesOn)
     }
 }
 
-TEST_F(PackagePrint, OrderSheetTotalIsHeldAt32767)
+// The sheets of an order are the copies its packages make, each item held
+// at the 200 copies one print makes.
+TEST_F(PackagePrint, OrderSheetTotalIsTheCopiesMade)
 {
     StorePackage(1, { { 9, 1, 4, {} }, { 9, 1, 6, {} } }); // 10 prints
     std::vector<tStudentOrderStruct> order(kStudentOrderSlots, tStudentOrderStruct { 1, 1000 });
     TGeneralPrintHandler request;
     request.SetPrintOrderData(order.data());
-    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 32767);
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), kStudentOrderSlots * 400);
+    order.assign(kStudentOrderSlots, tStudentOrderStruct { 1, 0 });
+    order[0] = { 1, 40 };
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 160 + 200);
     order.assign(kStudentOrderSlots, tStudentOrderStruct { 1, 0 });
     order[3] = { 1, 3 };
     order[4] = { 1, -2 }; // not ordered
