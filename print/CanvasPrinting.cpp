@@ -56,7 +56,9 @@ const char* UnsupportedOutput(short printerType, bool preview)
 {
     if (!HasCanvasTable(printerType))
         return "a printer type without canvases";
-    if (!HasPrintHandler(printerType))
+    // The processor prints a job folder itself; every other print needs the
+    // printer's handler.
+    if (!HasPrintHandler(printerType) && !PrintsAsXmlJob(preview))
         return "a printer without a print handler";
     if (!preview && getCanvasIndexFromItem(printerType, 1) == 0)
         return "a printer without a used canvas";

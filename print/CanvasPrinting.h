@@ -20,14 +20,17 @@
 struct tPrintPackage;
 
 // True when a print of one canvas on `printerType` can be made; otherwise
-// the operator is told and the answer is false.
+// the operator is told and the answer is false. A printer without a print
+// handler prints only as a job folder for the processor.
 bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile);
 
 // True when every item of the package (`number`, read from the package
 // store or given) can be printed on its printer. A package with an item for
 // a printer that has canvases but no print handler (the Fuji NC600, the
 // print-to-CD set) is refused whole, before anything of it prints: the
-// operator is told which item and printer, and the answer is false.
+// operator is told which item and printer, and the answer is false. (A
+// package that goes to the processor as a job folder needs no handler: the
+// callers do not ask then.)
 bool CheckPackagePrintersSupported(short number);
 bool CheckPackagePrintersSupported(short number, const tPrintPackage& package);
 

@@ -263,7 +263,7 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
             const short valid = validatePackage(fPackageNumberToPrint, short(index));
             if (valid != 1 && valid != kEmptyPackage)
                 return -1;
-            if (!CheckPackagePrintersSupported(fPackageNumberToPrint))
+            if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(fPackageNumberToPrint))
                 return -1;
         }
         fImageNumberToPrint = short(index);

@@ -292,7 +292,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         if (valid != kValidPackage)
             return -1;
         // Refused whole before anything is asked or printed.
-        if (!CheckPackagePrintersSupported(fPackageNumberToPrint))
+        if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(fPackageNumberToPrint))
             return -1;
     }
     if (isOrder) {
@@ -308,7 +308,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
             if (valid != kValidPackage && valid != kEmptyPackage)
                 return -1;
             // An order prints whole or not at all.
-            if (!CheckPackagePrintersSupported(item.packageNumber))
+            if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(item.packageNumber))
                 return -1;
         }
     }

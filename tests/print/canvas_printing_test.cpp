@@ -40,7 +40,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
 {
     const tChooserPreferences savedChooser = *getMyChooserPrefs();
     const tPrintServerPrefs savedServer = *getMyPrintServerPrefs();
-    UsedCanvasScope used({ 4, 8, 9, 22 });
+    UsedCanvasScope used({ 4, 8, 9, 19, 22 });
 
     struct Case {
         const char* what;
@@ -64,6 +64,11 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
         { "XML job folders on, a table without a used canvas", 45, false, false, false, true, false },
         { "a table without a used canvas", 45, false, false, false, false, false },
         { "a preview on a table without a used canvas", 45, true, false, false, false, true },
+        // The Fuji NC600 has canvases and no print handler: only the
+        // processor prints it, from a job folder.
+        { "the Fuji NC600", 19, false, false, false, false, false },
+        { "the Fuji NC600's preview", 19, true, false, false, false, false },
+        { "the Fuji NC600 as an XML job folder", 19, false, false, false, true, true },
         { "no printer chosen", 0, false, false, false, false, false },
         { "the unused printer type", 14, false, false, false, false, false },
     };

@@ -303,6 +303,25 @@ TEST_F(PackagePrint, AnItemForAPrinterWithoutAHandlerRefusesThePackageWhole)
     EXPECT_EQ(shown.Messages(), std::vector<std::string> { refused });
     EXPECT_TRUE(Names(jobs, true, true).empty());
     EXPECT_TRUE(shown.Alerts().size() == 1u); // no question whether to go on
+
+    // Written as a job folder for the processor, which prints it, the
+    // package needs no handler here and goes.
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    fs::create_directories(pending);
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    {
+        const ShownPreviewScope preview;
+        vorltest::RecordingAlertPresenter quiet;
+        TGeneralPrintHandler processor;
+        Prepare(processor, cPrint_Package, 1);
+        EXPECT_EQ(processor.Print(), 0);
+        EXPECT_TRUE(quiet.Messages().empty());
+        EXPECT_EQ(Names(pending, true).size(), 1u);
+    }
+    getMyPrintServerPrefs()->writeXmlJobFiles = 0;
+    SetExchangeFolderPath("");
     fuji[0] = saved;
 }
 
