@@ -131,6 +131,109 @@ Inches pageOfPrints(int count, Inches print, Orientation orientation)
 
 long points(double inches) { return std::lround(inches * 72.0); }
 
+// The page that takes a print and its wallets: the 8 x 10 inch sheet of the
+// printers whose lists sell them.
+constexpr Inches kCompositePage { 8, 10 };
+
+// A rectangle in points.
+struct Area {
+    double left { 0 }, top { 0 }, width { 0 }, height { 0 };
+};
+
+// `count` prints of `print` in a grid inside `area`, with the margin between
+// them: of the grids and print turns, the one that shows the prints largest.
+// The scale the prints get (1: their own size).
+struct GridFit {
+    int columns { 1 }, rows { 1 };
+    Inches cell {};
+    double scale { 0 };
+};
+
+GridFit fitGrid(const Area& area, int count, Inches print)
+{
+    int smaller = 1;
+    int larger = 1;
+    gridOf(count, smaller, larger);
+    const double m = double(kStarterTemplateMargin);
+    GridFit best;
+    for (const Inches cell : { print, Inches { print.height, print.width } })
+        for (const auto& [columns, rows] : { std::pair { smaller, larger }, std::pair { larger, smaller } }) {
+            const double across = (area.width - m * (columns - 1)) / columns / (cell.width * 72.0);
+            const double down = (area.height - m * (rows - 1)) / rows / (cell.height * 72.0);
+            const double scale = std::min(across, down);
+            if (scale > best.scale)
+                best = { columns, rows, cell, scale };
+        }
+    return best;
+}
+
+// The boxes of the grid `fit` at `scale`, each centred in its share of the
+// area, row by row.
+void placeGrid(const Area& area, const GridFit& fit, double scale, std::vector<CLongRect_AC>& boxes)
+{
+    const double m = double(kStarterTemplateMargin);
+    const double cellWidth = (area.width - m * (fit.columns - 1)) / fit.columns;
+    const double cellHeight = (area.height - m * (fit.rows - 1)) / fit.rows;
+    const double width = fit.cell.width * 72.0 * scale;
+    const double height = fit.cell.height * 72.0 * scale;
+    for (int row = 0; row < fit.rows; ++row)
+        for (int column = 0; column < fit.columns; ++column) {
+            const double left = area.left + column * (cellWidth + m) + (cellWidth - width) / 2;
+            const double top = area.top + row * (cellHeight + m) + (cellHeight - height) / 2;
+            boxes.emplace_back(SInt32(std::lround(left)), SInt32(std::lround(top)), SInt32(std::lround(left + width)),
+                               SInt32(std::lround(top + height)));
+        }
+}
+
+// A name that sells prints of one size and wallets on one sheet ("1-5 x 7 &
+// 4 W", "1-5x7 & 4-Wallets", "1-7x5 + 4 wallets"): the sheet, the prints
+// on the part of it their share of the area gives (the top on a portrait
+// sheet, the left on a landscape one) and the wallets in the rest, all at
+// one scale so that they keep their sizes to each other.
+std::optional<StarterTemplateLayout> describeComposite(const std::string& untagged, Orientation orientation)
+{
+    static const std::regex composite(R"(^(\d+)\s*-\s*(.*?)\s*[&+]\s*(\d+)\s*-?\s*(?:w|wallets?)\b.*$)",
+                                      std::regex::icase);
+    std::smatch match;
+    if (!std::regex_match(untagged, match, composite))
+        return std::nullopt;
+    const std::optional<Inches> print = firstSize(match[2].str());
+    if (!print)
+        return std::nullopt;
+    const int prints = std::clamp(std::stoi(match[1].str()), 1, 100);
+    const int wallets = std::clamp(std::stoi(match[3].str()), 1, 100);
+    if (orientation == Orientation::kAsWritten)
+        orientation = isLandscape(*print) ? Orientation::kLandscape : Orientation::kPortrait;
+    const Inches page = oriented(kCompositePage, orientation);
+
+    StarterTemplateLayout layout;
+    layout.widthInches = float(page.width);
+    layout.heightInches = float(page.height);
+    layout.widthPoints = points(page.width);
+    layout.heightPoints = points(page.height);
+    const double m = double(kStarterTemplateMargin);
+    const Area inside { m, m, double(layout.widthPoints) - 2 * m, double(layout.heightPoints) - 2 * m };
+    const double printsArea = prints * print->width * print->height;
+    const double share = printsArea / (printsArea + wallets * kWallet.width * kWallet.height);
+    Area first = inside;
+    Area rest = inside;
+    if (isLandscape(page)) {
+        first.width = (inside.width - m) * share;
+        rest.left = first.left + first.width + m;
+        rest.width = inside.width - m - first.width;
+    } else {
+        first.height = (inside.height - m) * share;
+        rest.top = first.top + first.height + m;
+        rest.height = inside.height - m - first.height;
+    }
+    const GridFit printsFit = fitGrid(first, prints, *print);
+    const GridFit walletsFit = fitGrid(rest, wallets, kWallet);
+    const double scale = std::min(printsFit.scale, walletsFit.scale);
+    placeGrid(first, printsFit, scale, layout.boxes);
+    placeGrid(rest, walletsFit, scale, layout.boxes);
+    return layout;
+}
+
 } // namespace
 
 StarterTemplateLayout DescribeStarterTemplate(const std::string& name)
@@ -144,6 +247,8 @@ StarterTemplateLayout DescribeStarterTemplate(const std::string& name)
 
     const std::string untagged = std::regex_replace(name, tag, "", std::regex_constants::format_first_only);
     const Orientation orientation = orientationOf(name);
+    if (std::optional<StarterTemplateLayout> layout = describeComposite(untagged, orientation))
+        return *layout;
     int count = 1;
     std::optional<Inches> print;
     std::optional<Inches> page;

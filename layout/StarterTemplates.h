@@ -20,6 +20,13 @@
 //     grid of prints that is nearest to square in the orientation the name
 //     asks for ("[LS]", "Landscape"; "[Prt]", "Portrait"; else as the size
 //     is written). A name without a size gets an 8 x 10 inch page.
+// A name that sells prints and wallets on one sheet ("1-5 x 7 & 4 W [Prt]",
+// "1-7x5 & 4 Wallets") is the 8 x 10 inch sheet of the printers that sell it,
+// in the orientation the name asks for (as written: that of the print): the
+// prints in a grid on the share of the sheet their area gives (its top half
+// on a portrait sheet, its left half on a landscape one), the wallets in a
+// grid on the rest, each box in its print's proportions and all of them at
+// one scale, centred in their cells, within the same margins.
 
 #include "keyer/KeyCoef.h"
 

@@ -28,6 +28,7 @@
 #include "printers/SpecialPrintToFile.h"
 #include "printers/SystemPrintState.h"
 #include "prefs/CurrentPrinter.h"
+#include "prefs/PackageEntries.h"
 #include "prefs/PreviewPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "prefs/SittingDirectoryPrefs.h"
@@ -55,6 +56,10 @@ const char* UnsupportedOutput(short printerType, bool preview)
 {
     if (!HasCanvasTable(printerType))
         return "a printer type without canvases";
+    // The processor prints a job folder itself; every other print needs the
+    // printer's handler.
+    if (!HasPrintHandler(printerType) && !PrintsAsXmlJob(preview))
+        return "a printer without a print handler";
     if (!preview && getCanvasIndexFromItem(printerType, 1) == 0)
         return "a printer without a used canvas";
     return nullptr;
@@ -133,20 +138,15 @@ bool PassesPassPrinting()
 }
 
 // Quantities below 1 become 1; the number of copies, their product held
-// between 1 and 200, goes to the print-image-info record.
-void SettlePrintQuantity(short& canvasQuantity, short& packageQuantity)
+// between 1 and 200, goes to the print-image-info record and is answered:
+// it is what the print makes, and what the print log records.
+short SettlePrintQuantity(short& canvasQuantity, short& packageQuantity)
 {
     canvasQuantity = std::max<short>(canvasQuantity, 1);
     packageQuantity = std::max<short>(packageQuantity, 1);
-    const long product = long(canvasQuantity) * long(packageQuantity);
-    setPrintImageInfoDoPrintQuantity(short(std::min<long>(product, kMaxPrintQuantity)));
-}
-
-// The number of prints the print log records: the product of the two
-// quantities, in 16 bits.
-short LoggedQuantity(short canvasQuantity, short packageQuantity)
-{
-    return short(std::min<long>(long(canvasQuantity) * long(packageQuantity), 32767));
+    const short copies = CopiesOfCanvas(canvasQuantity, packageQuantity);
+    setPrintImageInfoDoPrintQuantity(copies);
+    return copies;
 }
 
 // The printer type and canvas of a system-printer print: current for the
@@ -203,6 +203,35 @@ private:
 
 } // namespace
 
+short CopiesOfCanvas(short canvasQuantity, short packageQuantity)
+{
+    const long product = long(std::max<short>(canvasQuantity, 1)) * long(std::max<short>(packageQuantity, 1));
+    return short(std::min<long>(product, kMaxPrintQuantity));
+}
+
+short PackagesMade(const tPrintPackage& package, short quantity)
+{
+    quantity = std::max<short>(quantity, 1);
+    short most = 0; // the largest item quantity that prints
+    for (short i = 0; i < std::clamp<short>(package.numOfItems, 0, kMaxPackageItems); ++i)
+        most = std::max(most, package.items[i].quantity);
+    if (most < 1)
+        return quantity;
+    return short(std::clamp<long>(kMaxPrintQuantity / most, 1, quantity));
+}
+
+long SheetsOfPackage(short number, short quantity)
+{
+    tPrintPackage package;
+    if (!GetPackage(number, &package))
+        return 0;
+    long sheets = 0;
+    for (short i = 0; i < std::clamp<short>(package.numOfItems, 0, kMaxPackageItems); ++i)
+        if (package.items[i].quantity > 0)
+            sheets += CopiesOfCanvas(package.items[i].quantity, quantity);
+    return sheets;
+}
+
 bool CheckPrintOutputSupported(short printerType, bool preview, bool)
 {
     const char* reason = UnsupportedOutput(printerType, preview);
@@ -211,6 +240,35 @@ bool CheckPrintOutputSupported(short printerType, bool preview, bool)
     NSLog("print on printer type %d refused: %s cannot be printed yet", printerType, reason);
     DisplayNormalMessage("Printer Currently Not Supported!");
     return false;
+}
+
+bool CheckPackagePrintersSupported(short number, const tPrintPackage& package)
+{
+    for (short i = 0; i < std::clamp<short>(package.numOfItems, 0, kMaxPackageItems); ++i) {
+        const tPrintPackageItem& item = package.items[i];
+        if (item.quantity < 1 || !HasCanvasTable(item.printerType) || HasPrintHandler(item.printerType))
+            continue;
+        CStr255_AC printer;
+        GetStringFromPrinterType(item.printerType, printer);
+        NSLog("package %d refused: item %d is for printer type %d, which has no print handler", number, i + 1,
+              item.printerType);
+        DisplayNormalMessage(static_cast<const unsigned char*>(NSStringToCStr255(
+            QStringLiteral("The package \u201C%1\u201D was not printed: its item %2 is for the printer \u201C%3\u201D, "
+                           "which this station cannot print on.")
+                .arg(CStr255ToNSString(CStr255_AC(package.packageName)))
+                .arg(i + 1)
+                .arg(CStr255ToNSString(printer)))));
+        return false;
+    }
+    return true;
+}
+
+bool CheckPackagePrintersSupported(short number)
+{
+    tPrintPackage package;
+    if (!GetPackage(number, &package))
+        return true; // no package: its validation tells the operator
+    return CheckPackagePrintersSupported(number, package);
 }
 
 bool PrintsAsXmlJob(bool preview)
@@ -250,7 +308,7 @@ short TGeneralPrintHandler::PrintCanvas()
     if (!CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
         return -1;
 
-    SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
+    const short copies = SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
 
     if (fPrintPreview || fSaveToFile) {
         if (fSendOrderCanvas) {
@@ -378,7 +436,7 @@ short TGeneralPrintHandler::PrintCanvas()
     }
 
     if (printed)
-        LogCanvasPrint(LoggedQuantity(fCanvasQuantity, fPackageQuantity));
+        LogCanvasPrint(copies);
     return result;
 }
 
@@ -386,7 +444,7 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
 {
     if (!CheckPrintOutputSupported(fPrinterType, false, false))
         return -1;
-    SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
+    const short copies = SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
     if (!ValidateCanvas())
         return -1;
     if (TVORLFileHandler* input = getCurrentInputHandler())
@@ -402,7 +460,7 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
                                                                       nullptr);
     if (!written)
         return -1;
-    LogCanvasPrint(LoggedQuantity(fCanvasQuantity, fPackageQuantity));
+    LogCanvasPrint(copies);
     return 0;
 }
 

@@ -17,9 +17,22 @@
 
 #include <functional>
 
+struct tPrintPackage;
+
 // True when a print of one canvas on `printerType` can be made; otherwise
-// the operator is told and the answer is false.
+// the operator is told and the answer is false. A printer without a print
+// handler prints only as a job folder for the processor.
 bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile);
+
+// True when every item of the package (`number`, read from the package
+// store or given) can be printed on its printer. A package with an item for
+// a printer that has canvases but no print handler (the Fuji NC600, the
+// print-to-CD set) is refused whole, before anything of it prints: the
+// operator is told which item and printer, and the answer is false. (A
+// package that goes to the processor as a job folder needs no handler: the
+// callers do not ask then.)
+bool CheckPackagePrintersSupported(short number);
+bool CheckPackagePrintersSupported(short number, const tPrintPackage& package);
 
 // True when a print that is not a preview goes to the processor as a job
 // folder (the print-server preference writeXmlJobFiles on) instead of being
@@ -28,6 +41,20 @@ bool PrintsAsXmlJob(bool preview);
 
 // The most prints a print request makes of one canvas.
 inline constexpr short kMaxPrintQuantity = 200;
+
+// The copies a canvas print makes: the canvas quantity times the package
+// quantity (each at least 1), held at kMaxPrintQuantity.
+short CopiesOfCanvas(short canvasQuantity, short packageQuantity);
+
+// How many whole packages a package print of `quantity` makes: every item
+// makes its quantity times the package quantity, held at kMaxPrintQuantity
+// copies, so a large quantity makes as many packages as its largest item
+// allows (at least one). The package log and count record this.
+short PackagesMade(const tPrintPackage& package, short quantity);
+
+// The sheets a print of package `number` in `quantity` makes: the copies of
+// each item, each held at kMaxPrintQuantity; 0 for no such package.
+long SheetsOfPackage(short number, short quantity);
 
 // The print as a job folder: the progress window "Writing XML File" while
 // `write` writes the job; then the input handler's printed images are

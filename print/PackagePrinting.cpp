@@ -94,9 +94,16 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
                         short (TGeneralPrintHandler::*printItem)())
 {
     const short number = request.GetPackageToPrint();
+    // A package prints whole or not at all: an item no handler can print
+    // stops it before its first item.
+    if (!CheckPackagePrintersSupported(number, package))
+        return -1;
     const short savedCanvasNumber = getCurrentCanvasNumber();
     const short savedPrinterType = getMyPrinterType();
-    logPrint(2, 0, 0, number, request.getMyPackageQty());
+    // The packages made, not those asked for: an item makes at most
+    // kMaxPrintQuantity copies.
+    const short made = PackagesMade(package, request.getMyPackageQty());
+    logPrint(2, 0, 0, number, made);
 
     const bool resumable
         = request.WhatIsBeingPrinted() == cPrint_Package || request.WhatIsBeingPrinted() == cPrint_PackageDirect;
@@ -159,7 +166,7 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
         result = kItemFailed;
     request.SetPackageItemsPrinted(resumable ? printedItems : 0);
     if (result == 0)
-        countPrints(request.getMyPackageQty(), kPackageKind, number, 0);
+        countPrints(made, kPackageKind, number, 0);
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageName(CStr255_AC());
     setMyPrinterType(savedPrinterType);
@@ -256,6 +263,8 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
             const short valid = validatePackage(fPackageNumberToPrint, short(index));
             if (valid != 1 && valid != kEmptyPackage)
                 return -1;
+            if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(fPackageNumberToPrint))
+                return -1;
         }
         fImageNumberToPrint = short(index);
         input->SetCurrentFile(short(index));
@@ -277,7 +286,7 @@ short TGeneralPrintHandler::CalculateNoOfPrints4Order()
     for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
         const tStudentOrderStruct& order = fPrintOrderData[slot];
         if (order.quantity > 0)
-            prints += long(order.quantity) * getNumberOfItemsInPackage(order.packageNumber);
+            prints += SheetsOfPackage(order.packageNumber, order.quantity);
     }
     return short(std::clamp<long>(prints, 0, kMaxStoredSheets));
 }

@@ -291,6 +291,9 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         if (valid != kValidPackage)
             return -1;
+        // Refused whole before anything is asked or printed.
+        if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(fPackageNumberToPrint))
+            return -1;
     }
     if (isOrder) {
         if (!fPrintOrderData) {
@@ -303,6 +306,9 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
                 continue;
             const short valid = validatePackage(item.packageNumber, 1);
             if (valid != kValidPackage && valid != kEmptyPackage)
+                return -1;
+            // An order prints whole or not at all.
+            if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(item.packageNumber))
                 return -1;
         }
     }
@@ -352,7 +358,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         fQuantityAsked = true;
         if (input)
-            input->SetTotalNumberOfSheets(fCanvasQuantity);
+            input->SetTotalNumberOfSheets(CopiesOfCanvas(fCanvasQuantity, fPackageQuantity));
     } else if (isPackage) {
         if (prompt && !fQuantityAsked && !IsTnpp15(fPackageNumberToPrint)
             && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity)) {
@@ -361,7 +367,7 @@ short TGeneralPrintHandler::RunPrint(bool& dispatched)
         }
         if (input)
             input->SetTotalNumberOfSheets(
-                CappedSheets(long(fPackageQuantity) * getNumberOfItemsInPackage(fPackageNumberToPrint)));
+                CappedSheets(SheetsOfPackage(fPackageNumberToPrint, fPackageQuantity)));
     }
 
     if (cdOutput) {

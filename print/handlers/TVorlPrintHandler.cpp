@@ -272,6 +272,8 @@ namespace {
 
 TVorlPrintHandler* newHandlerForType(short printerType)
 {
+    if (!HasPrintHandler(printerType))
+        return nullptr;
     switch (printerType) {
     case 1:
         return new TSony8800PrintHandler;
@@ -327,16 +329,18 @@ TVorlPrintHandler* newHandlerForType(short printerType)
     if ((printerType >= 29 && printerType <= 34) || (printerType >= 36 && printerType <= 41)
         || (printerType >= 43 && printerType <= 48) || (printerType >= 53 && printerType <= 58))
         return new TVorlPrintHandler;
-    // 0, 14, 35 and types outside 0..58 have no handler.
     return nullptr;
 }
 
 } // namespace
 
+bool HasPrintHandler(short printerType)
+{
+    return printerType >= 1 && printerType <= 58 && printerType != 14 && printerType != 19 && printerType != 35;
+}
+
 TVorlPrintHandler* CreatePrintHandler(short printerType, tNewCanvasSizesVersion14* canvas)
 {
-    if (printerType == 19)
-        return nullptr;
     TVorlPrintHandler* handler = newHandlerForType(printerType);
     if (!handler) {
         DisplayNormalMessage("Printer Currently Not Supported!");

@@ -130,8 +130,12 @@ protected:
 // A new handler of the class for `printerType`, given the canvas, its
 // printer settings initialised and the printer type set; the caller frees
 // it with DestroyPrintHandler. Null for a printer type without a handler:
-// "Printer Currently Not Supported!" is shown, except for type 19.
+// "Printer Currently Not Supported!" is shown.
 TVorlPrintHandler* CreatePrintHandler(short printerType, tNewCanvasSizesVersion14* canvas);
+// True when CreatePrintHandler makes a handler for `printerType`: every type
+// 1-58 but 14 (not used), 19 (the Fuji NC600, which this station cannot
+// drive) and 35 (the print-to-CD set).
+bool HasPrintHandler(short printerType);
 // Frees `handler` (null is ignored).
 void DestroyPrintHandler(short printerType, TVorlPrintHandler* handler);
 

@@ -40,7 +40,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
 {
     const tChooserPreferences savedChooser = *getMyChooserPrefs();
     const tPrintServerPrefs savedServer = *getMyPrintServerPrefs();
-    UsedCanvasScope used({ 4, 8, 9, 22 });
+    UsedCanvasScope used({ 4, 8, 9, 19, 22 });
 
     struct Case {
         const char* what;
@@ -64,6 +64,11 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
         { "XML job folders on, a table without a used canvas", 45, false, false, false, true, false },
         { "a table without a used canvas", 45, false, false, false, false, false },
         { "a preview on a table without a used canvas", 45, true, false, false, false, true },
+        // The Fuji NC600 has canvases and no print handler: only the
+        // processor prints it, from a job folder.
+        { "the Fuji NC600", 19, false, false, false, false, false },
+        { "the Fuji NC600's preview", 19, true, false, false, false, false },
+        { "the Fuji NC600 as an XML job folder", 19, false, false, false, true, true },
         { "no printer chosen", 0, false, false, false, false, false },
         { "the unused printer type", 14, false, false, false, false, false },
     };
@@ -99,6 +104,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
 
 #include "prefs/PreviewPrefs.h"
 
+#include "framework/Controls.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
 #include "imaging/OffscreenPicture.h"
@@ -165,13 +171,69 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
         EXPECT_EQ(job.printQuantity, c.printed);
     }
     EXPECT_TRUE(Messages().empty());
-    // The print log counts what was asked for, not what one job holds.
+    // The print log records the copies made, which the job holds.
     const std::vector<std::string> logged = LogLines();
     ASSERT_EQ(logged.size(), std::size(cases));
-    for (std::size_t i = 0; i < logged.size(); ++i) {
-        const std::string asked = std::to_string(std::max(1, int(cases[i].canvasAfter)) * cases[i].packageAfter);
-        EXPECT_EQ(logged[i].substr(logged[i].rfind('\t') + 1), asked) << logged[i];
-    }
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_EQ(logged[i].substr(logged[i].rfind('\t') + 1), std::to_string(cases[i].printed)) << logged[i];
+}
+
+// A quantity typed into the quantity window above what one print makes:
+// the job holds 200 copies, and the print log and the sheet total record
+// those 200.
+TEST_F(CanvasPrint, AQuantityAboveTheCapIsLoggedAsTheCopiesMade)
+{
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    int asked = 0;
+    SetModalResponder([&asked](TWindow* window) -> IDType {
+        if (auto* field = dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType("numb")))) {
+            ++asked;
+            field->SetValue(500, false);
+        }
+        return MakeOSType("ok  ");
+    });
+    setMyPrinterType(9);
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, 9);
+    request.SetImageNumberToPrint(1);
+    EXPECT_EQ(request.Print(), 0);
+    SetModalResponder(nullptr);
+
+    EXPECT_EQ(asked, 1);
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names.size(), 1u);
+    const auto job = ReadJob(names[0]);
+    ASSERT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(job.printQuantity, 200);
+    const std::vector<std::string> logged = LogLines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].substr(logged[0].rfind('\t')), "\t200") << logged[0];
+    EXPECT_EQ(handler.GetTotalNumberOfSheets(), 200); // what a sheet-total stamp prints
+    EXPECT_TRUE(Messages().empty());
+}
+
+// The Fuji NC600 has canvases but no print handler: a canvas print on it is
+// refused with a message before anything is prepared or logged.
+TEST_F(CanvasPrint, APrinterWithoutAHandlerIsRefusedInWords)
+{
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(19);
+    const tNewCanvasSizesVersion14 saved = table[0];
+    table[0] = canvas;
+    setMyPrinterType(19);
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, 19);
+    request.SetImageNumberToPrint(1);
+    EXPECT_EQ(request.Print(), -1);
+    EXPECT_EQ(Messages(), std::vector<std::string> { "Printer Currently Not Supported!" });
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(LogLines().empty());
+    // Asked of PrintCanvas itself (a package item), the same.
+    EXPECT_EQ(PrintOne(19), -1);
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    table[0] = saved;
 }
 
 TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)

@@ -25,8 +25,10 @@
 
 #include <QByteArray>
 
+#include "framework/Controls.h"
 #include "framework/Window.h"
 
+#include <numeric>
 #include <tuple>
 
 #include <cstring>
@@ -205,6 +207,124 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
     EXPECT_EQ(PackageCount(1), 0);
 }
 
+// A package quantity typed into the quantity window above what one print
+// makes: every item's job holds at most 200 copies, and the package count,
+// both log lines and the sheet total record what was made: the whole
+// packages the largest item allows, and each item's copies.
+TEST_F(PackagePrint, AQuantityAboveTheCapCountsAndLogsWhatWasMade)
+{
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    SetModalResponder([](TWindow* window) -> IDType {
+        if (auto* field = dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType("numb"))))
+            field->SetValue(500, false);
+        return MakeOSType("ok  ");
+    });
+    struct Case {
+        std::vector<tPrintPackageItem> items;
+        std::vector<int> copies; // of each item's job
+        int packages;
+    };
+    const Case cases[] = {
+        { { { 9, 1, 1, {} } }, { 200 }, 200 },
+        { { { 9, 1, 1, {} }, { 9, 1, 2, {} } }, { 200, 200 }, 100 },
+        { { { 9, 1, 1, {} }, { 9, 1, 3, {} } }, { 200, 200 }, 66 },
+    };
+    short number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(number + 1);
+        ++number;
+        StorePackage(number, c.items);
+        ClearJobs();
+        const std::size_t loggedBefore = LogLines().size();
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(number);
+        request.SetImageNumberToPrint(1);
+        EXPECT_EQ(request.Print(), 0);
+
+        std::vector<int> copies;
+        for (const std::string& name : Names(jobs))
+            copies.push_back(ReadJob(name).printQuantity);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(handler.GetTotalNumberOfSheets(), std::accumulate(c.copies.begin(), c.copies.end(), 0));
+        EXPECT_EQ(PackageCount(number), c.packages);
+        const std::vector<std::string> logged = LogLines();
+        ASSERT_EQ(logged.size(), loggedBefore + 1 + c.items.size());
+        const auto last = [](const std::string& line) { return line.substr(line.rfind('\t') + 1); };
+        EXPECT_EQ(logged[loggedBefore].rfind("P\t", 0), 0u) << logged[loggedBefore];
+        EXPECT_EQ(last(logged[loggedBefore]), std::to_string(c.packages)) << logged[loggedBefore];
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(last(logged[loggedBefore + 1 + i]), std::to_string(c.copies[i]));
+    }
+    SetModalResponder(nullptr);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A package with an item for the Fuji NC600, a printer with canvases and no
+// print handler, is refused whole before its first item prints, with one
+// message that names the item and the printer; nothing is counted or
+// logged. So is an order holding it, and the package for every image.
+TEST_F(PackagePrint, AnItemForAPrinterWithoutAHandlerRefusesThePackageWhole)
+{
+    tNewCanvasSizesVersion14* fuji = getThePrinterCanvas(19);
+    const tNewCanvasSizesVersion14 saved = fuji[0];
+    fuji[0] = canvas;
+    StorePackage(1, { { 9, 1, 1, {} }, { 19, 1, 1, {} } }, "Duo");
+    const std::string refused = "The package \xE2\x80\x9C" "Duo\xE2\x80\x9D was not printed: its item 2 is for the "
+                                "printer \xE2\x80\x9C" "Fuji NC600\xE2\x80\x9D, which this station cannot print on.";
+    std::vector<tStudentOrderStruct> order(kStudentOrderSlots);
+    order[0] = { 1, 1 };
+    const struct {
+        const char* name;
+        short kind;
+    } cases[] = {
+        { "the package", cPrint_Package },
+        { "an order holding it", cPrint_Order },
+        { "the package for every image", cPrint_PackageForAllImages },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorltest::RecordingAlertPresenter shown;
+        TGeneralPrintHandler request;
+        Prepare(request, c.kind, 1);
+        request.SetPrintOrderData(order.data());
+        EXPECT_EQ(request.Print(), -1);
+        EXPECT_EQ(shown.Messages(), std::vector<std::string> { refused });
+        EXPECT_TRUE(Names(jobs, true, true).empty());
+        EXPECT_TRUE(Names(images, true, true).empty());
+        EXPECT_EQ(PackageCount(1), 0);
+        EXPECT_TRUE(LogLines().empty());
+    }
+    // Asked of PrintPackage itself, the same.
+    vorltest::RecordingAlertPresenter shown;
+    TGeneralPrintHandler request;
+    Prepare(request, cPrint_Package, 1);
+    EXPECT_EQ(request.PrintPackage(), -1);
+    EXPECT_EQ(shown.Messages(), std::vector<std::string> { refused });
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(shown.Alerts().size() == 1u); // no question whether to go on
+
+    // Written as a job folder for the processor, which prints it, the
+    // package needs no handler here and goes.
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    fs::create_directories(pending);
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    {
+        const ShownPreviewScope preview;
+        vorltest::RecordingAlertPresenter quiet;
+        TGeneralPrintHandler processor;
+        Prepare(processor, cPrint_Package, 1);
+        EXPECT_EQ(processor.Print(), 0);
+        EXPECT_TRUE(quiet.Messages().empty());
+        EXPECT_EQ(Names(pending, true).size(), 1u);
+    }
+    getMyPrintServerPrefs()->writeXmlJobFiles = 0;
+    SetExchangeFolderPath("");
+    fuji[0] = saved;
+}
+
 TEST_F(PackagePrint, FlashAndCDItemsAreWrittenAndTheRestPrints)
 {
     cdtest::CDScope cd;
@@ -281,13 +401,18 @@ TEST_F(PackagePrint, AFailedPackageAsksWhetherTheOrderGoesOn)
     }
 }
 
-TEST_F(PackagePrint, OrderSheetTotalIsHeldAt32767)
+// The sheets of an order are the copies its packages make, each item held
+// at the 200 copies one print makes.
+TEST_F(PackagePrint, OrderSheetTotalIsTheCopiesMade)
 {
     StorePackage(1, { { 9, 1, 4, {} }, { 9, 1, 6, {} } }); // 10 prints
     std::vector<tStudentOrderStruct> order(kStudentOrderSlots, tStudentOrderStruct { 1, 1000 });
     TGeneralPrintHandler request;
     request.SetPrintOrderData(order.data());
-    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 32767);
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), kStudentOrderSlots * 400);
+    order.assign(kStudentOrderSlots, tStudentOrderStruct { 1, 0 });
+    order[0] = { 1, 40 };
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 160 + 200);
     order.assign(kStudentOrderSlots, tStudentOrderStruct { 1, 0 });
     order[3] = { 1, 3 };
     order[4] = { 1, -2 }; // not ordered

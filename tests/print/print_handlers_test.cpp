@@ -91,7 +91,7 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
         { 11, &typeid(TVorlPrintHandler), false, 0, 0, 0 },
         { 29, &typeid(TVorlPrintHandler), false, 0, 0, 0 },
         { 58, &typeid(TVorlPrintHandler), false, 0, 0, 0 },
-        { 19, nullptr, false, 0, 0, 0 },
+        { 19, nullptr, true, 0, 0, 0 },
         { 0, nullptr, true, 0, 0, 0 },
         { 14, nullptr, true, 0, 0, 0 },
         { 35, nullptr, true, 0, 0, 0 },

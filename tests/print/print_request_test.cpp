@@ -481,16 +481,17 @@ TEST_F(PrintRequestTest, EditableTextsAreAskedForOnceBeforeACanvasPrint)
     ResetLayoutRecordClasses();
 }
 
-// The sheets of a package print are its quantity times its prints,
-// computed wide and held at 32,767.
-TEST_F(PrintRequestTest, PackageSheetTotalIsHeldAt32767)
+// The sheets of a package print are the copies its items make: each item's
+// quantity times the package quantity, held at the 200 copies one print
+// makes.
+TEST_F(PrintRequestTest, PackageSheetTotalIsTheCopiesMade)
 {
     LoseTheSpooler();
     const short package = Package("Ten", { { kType, 1, 4, {} }, { kType, 1, 6, {} } });
     const struct {
         short quantity;
         short sheets;
-    } cases[] = { { 3, 30 }, { 3276, 32760 }, { 3277, 32767 }, { 32767, 32767 } };
+    } cases[] = { { 3, 30 }, { 20, 80 + 120 }, { 40, 160 + 200 }, { 3277, 400 }, { 32767, 400 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quantity);
         vorltest::RecordingAlertPresenter alerts;

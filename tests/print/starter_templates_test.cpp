@@ -94,7 +94,11 @@ TEST(StarterTemplates, PageAndBoxesFollowTheName)
         { "[6800] 4-2x3", 4, 6, 4 },
         { "[6800] 2-4x6 (cut)", 6, 8, 2 },
         { "[S_D75] 1-10x8", 10, 8, 1 },
-        { "[S_D75] 1-5x7 & 4-Wallets", 5, 7, 1 }, // the leading count
+        // A print and its wallets: the 8 x 10 sheet that sells them.
+        { "1-5 x 7 & 4 W [Prt] Template", 8, 10, 5 },
+        { "1-5 x 7 & 4 W [LS] Template", 10, 8, 5 },
+        { "[S_D75] 1-5x7 & 4-Wallets", 8, 10, 5 },
+        { "[S_D75] 1-7x5 & 4 Wallets", 10, 8, 5 },
         { "4Up-Proof [Prt] template", 8, 10, 4 },
         { "8 x10 [20up] template", 8, 10, 20 },
         { "5 x 6.8 [4up] LS template", 6.8f, 5, 4 },
@@ -132,6 +136,21 @@ TEST(StarterTemplates, PageAndBoxesFollowTheName)
     }
     const StarterTemplateLayout one = DescribeStarterTemplate("1-8 x10 [Prt] template");
     EXPECT_EQ(one.boxes[0], CLongRect_AC(18, 18, 558, 702));
+
+    // One 5 x 7 and four wallets: the wallets a quarter of the 5 x 7 each,
+    // every box in the 5 : 7 of its print, the 5 x 7 first.
+    for (const char* name : { "1-5 x 7 & 4 W [Prt] Template", "[S_D75] 1-7x5 & 4 Wallets" }) {
+        const StarterTemplateLayout sheet = DescribeStarterTemplate(name);
+        ASSERT_EQ(sheet.boxes.size(), 5u) << name;
+        const auto area = [](const CLongRect_AC& r) { return double(r.right - r.left) * double(r.bottom - r.top); };
+        for (const CLongRect_AC& box : sheet.boxes) {
+            const double w = box.right - box.left;
+            const double h = box.bottom - box.top;
+            EXPECT_NEAR(std::max(w, h) / std::min(w, h), 7.0 / 5.0, 0.02) << name;
+        }
+        for (std::size_t i = 1; i < 5; ++i)
+            EXPECT_NEAR(area(sheet.boxes[0]) / area(sheet.boxes[i]), 4.0, 0.1) << name << " " << i;
+    }
 }
 
 TEST(StarterTemplates, TheMissingOnesAreInstalledAndNoFileThereIsTouched)
