@@ -76,6 +76,15 @@ export GTEST_COLOR=no
 
 cd "$build"
 status=0
+# ctest starts the shards that took longest first, by the times of its last
+# run; a fresh build folder has none, and would start the binaries in the
+# order they are defined, leaving a long one for last beside idle
+# processors. It starts from the times recorded here instead (refreshed
+# from a full run's Testing/Temporary/CTestCostData.txt now and then).
+if [ ! -s Testing/Temporary/CTestCostData.txt ] && [ -f "$root/tests/shard-costs.txt" ]; then
+  mkdir -p Testing/Temporary
+  cp "$root/tests/shard-costs.txt" Testing/Temporary/CTestCostData.txt
+fi
 # A studio's day at a real X display (tests/desktop/studio_day.py): the
 # station of this build in a fresh home under Xvfb and a window manager,
 # worked only through clicks and keys sent through the X server. It spends
