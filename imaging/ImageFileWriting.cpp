@@ -258,6 +258,11 @@ OSErr writeGWorldToImageFile(GWorldPtr world, const FSSpec* fileSpec, short type
 
 bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace)
 {
+    return NewSaveOffscreenToFile(type, world, fileSpec, replace, CurrentCanvasDpi());
+}
+
+bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace, short dpi)
+{
     if (type < 2 || type > 9) {
         NSLog("NewSaveOffscreenToFile: save-as type %d is not written", int(type));
         return false;
@@ -268,7 +273,6 @@ bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, b
     const bool claimed = !replace && FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &existing) == noErr;
     if (claimed && !ClaimFreeName(fileSpec, getUniqueNameWithCopyBeforeExtForLongNames))
         return false;
-    const short dpi = CurrentCanvasDpi();
     bool written = false;
     try {
         switch (type) {

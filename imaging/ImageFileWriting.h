@@ -31,6 +31,9 @@ OSErr writeGWorldToImageFile(GWorldPtr world, const FSSpec* fileSpec, short type
 // stays). Types 5 and 6 go through the own writers (their exception passes
 // on); any other type writes nothing and answers false.
 bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace);
+// The same at `dpi`: a page rendered for a canvas carries that canvas's
+// resolution, whichever canvas is current.
+bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace, short dpi);
 
 // Writes the world as a 72-dpi JPEG named `name` in the folder of `fileSpec`,
 // replacing an existing file or taking the next free name; `fileSpec` is the

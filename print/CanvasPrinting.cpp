@@ -9,6 +9,7 @@
 #include "print/PrintJobFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/TemplateXmlExport.h"
+#include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
 #include "print/jobs/PassPrinting.h"
@@ -271,6 +272,11 @@ bool CheckPackagePrintersSupported(short number)
     return CheckPackagePrintersSupported(number, package);
 }
 
+bool WritesIntoPrintToFileFolder(short printerType, bool preview, bool saveToFile)
+{
+    return printerType == kPrint2FilePrinterType && !preview && !saveToFile && !IsYearbookRunPrinting();
+}
+
 bool PrintsAsXmlJob(bool preview)
 {
     const tPrintServerPrefs* server = getMyPrintServerPrefs();
@@ -336,6 +342,9 @@ short TGeneralPrintHandler::PrintCanvas()
         const QString job = QStringLiteral("canvas \u201C%1\u201D").arg(CStr255ToNSString(CStr255_AC(fCanvas.name)));
         return PrintAsXmlJob(job, [&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
     }
+
+    if (WritesIntoPrintToFileFolder(fPrinterType, fPrintPreview, fSaveToFile) && !CheckPrintToFileFolder())
+        return -1;
 
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageQuantity(IsCanvasKind(fPrintWhat) ? 0 : fPackageQuantity);

@@ -33,6 +33,11 @@ bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
 // callers do not ask then.)
 bool CheckPackagePrintersSupported(short number);
 bool CheckPackagePrintersSupported(short number, const tPrintPackage& package);
+// True when a print of a canvas on `printerType` writes its files into the
+// print-to-file folder here (the print-to-file printer, outside a yearbook
+// run, neither a preview nor a save to file): such a print whose folder is
+// gone is refused before anything is rendered, counted or logged.
+bool WritesIntoPrintToFileFolder(short printerType, bool preview, bool saveToFile);
 
 // True when a print that is not a preview goes to the processor as a job
 // folder (the print-server preference writeXmlJobFiles on) instead of being

@@ -6,6 +6,7 @@
 #include "print/CanvasPrinting.h"
 #include "print/PrintJobFolders.h"
 #include "print/EmailHandOff.h"
+#include "print/handlers/TPrintToFileHandler.h"
 
 #include "printers/PackageStore.h"
 
@@ -174,6 +175,21 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
     return result;
 }
 
+// A package with an item the print-to-file printer writes here is refused
+// while the print-to-file folder is gone: told once, before any item prints,
+// and nothing of the package is counted, logged or marked.
+bool PrintToFileItemsCanBeWritten(short number, bool preview, bool saveToFile)
+{
+    tPrintPackage package;
+    GetPackage(number, &package);
+    const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
+    for (short i = 0; i < items; ++i)
+        if (package.items[i].quantity >= 1
+            && WritesIntoPrintToFileFolder(package.items[i].printerType, preview, saveToFile))
+            return CheckPrintToFileFolder();
+    return true;
+}
+
 // Reads the package and tells the input handler its name and number.
 tPrintPackage StartPackage(short number)
 {
@@ -213,6 +229,8 @@ short TGeneralPrintHandler::PrintPackage()
         return PrintAsXmlJob(job, [number] { return PrintPackageAsXML(number); });
     }
 
+    if (!PrintToFileItemsCanBeWritten(fPackageNumberToPrint, fPrintPreview, fSaveToFile))
+        return -1;
     const tPrintPackage package = StartPackage(fPackageNumberToPrint);
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetSaveCKToFileAfterPrint(SavesChromaKeyAfterPrint(GetMyPackageUPC(fPackageNumberToPrint)) ? 1 : 0);
@@ -264,6 +282,9 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
             if (valid != 1 && valid != kEmptyPackage)
                 return -1;
             if (!PrintsAsXmlJob(fPrintPreview) && !CheckPackagePrintersSupported(fPackageNumberToPrint))
+                return -1;
+            if (valid == 1 && !PrintsAsXmlJob(fPrintPreview)
+                && !PrintToFileItemsCanBeWritten(fPackageNumberToPrint, fPrintPreview, fSaveToFile))
                 return -1;
         }
         fImageNumberToPrint = short(index);

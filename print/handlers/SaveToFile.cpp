@@ -40,8 +40,6 @@ constexpr short kOriginalFormatItem = 1;
 constexpr short kSaveAsJPEG = 3;
 // The kind of count of a page saved to a file.
 constexpr short kSaveToFileCountKind = 6;
-// Pages are written at this resolution when no canvas is current.
-constexpr short kScreenResolution = 72;
 
 const char kSaveFailedMessage[] = "An error occured while trying to save the file!";
 
@@ -67,22 +65,17 @@ private:
     MenuRef fMenu;
 };
 
-short pageResolution()
-{
-    return getCurrentCanvas() ? getCurrentResolution() : kScreenResolution;
-}
-
 // Writes the page as save-as type 2, 3, 4 or 9 through the image writer,
-// opaque: a page's alpha byte carries nothing. The writer puts the file in
-// place only once it is whole.
-bool writeThroughImageWriter(GWorldPtr page, const std::string& path, short type)
+// opaque (a page's alpha byte carries nothing), labelled `dpi`. The writer
+// puts the file in place only once it is whole.
+bool writeThroughImageWriter(GWorldPtr page, const std::string& path, short type, short dpi)
 {
     myFillOffscreen(page);
     CGImageRef image = OffscreenToImageRef(page);
     if (!image)
         return false;
     const bool written = saveCGImageRefToPath(image, QString::fromStdString(path), type,
-                                              float(getMyOutputPrefs()->jpegImageQuality), pageResolution());
+                                              float(getMyOutputPrefs()->jpegImageQuality), dpi);
     CGImageRelease(image);
     return written;
 }
@@ -137,9 +130,9 @@ bool TVorlPrintHandler::PrintToFile(GWorldPtr page, CFSSpec_AC file)
             if (err != noErr && err != fnfErr)
                 NSLog("PrintToFile: no path for the chosen file (%d)", int(err));
             else
-                written = writeThroughImageWriter(page, path, type);
+                written = writeThroughImageWriter(page, path, type, PageResolution());
         } else {
-            written = NewSaveOffscreenToFile(type, page, file, true);
+            written = NewSaveOffscreenToFile(type, page, file, true, PageResolution());
         }
     } catch (const std::exception& e) {
         NSLog("PrintToFile: the page could not be written: %s", e.what());

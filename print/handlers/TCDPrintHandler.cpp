@@ -352,7 +352,7 @@ short TCDPrintHandler::DoPrint(GWorldPtr page, bool isPreview)
             ok = again.Make(first, pathOf(file));
         } else {
             try {
-                ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false);
+                ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false, PageResolution());
             } catch (const std::exception& e) {
                 NSLog("CD: copy %d could not be written: %s", int(copy + 1), e.what());
             }

@@ -361,7 +361,7 @@ short TFloppyPrintHandler::DoPrint(GWorldPtr page, bool isPreview)
         if (ok) {
             CFSSpec_AC file(target);
             try {
-                ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false);
+                ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false, PageResolution());
             } catch (const std::exception& e) {
                 NSLog("flash: copy %d could not be written: %s", int(copy + 1), e.what());
                 ok = false;

@@ -46,6 +46,7 @@ constexpr short kOrderSentKind = 5;
 constexpr long kOrderSentPause = 60;
 
 const char kSaveFailedMessage[] = "An error occured while trying to save the file!";
+const char kNoFolderMessage[] = "Please Point to a Valid Print To File Directory!!!";
 
 using fileoutput::printQuantity;
 // The print-to-file folder found again through its alias, in folder-id form
@@ -78,7 +79,22 @@ GWorldPtr pageInWantedOrientation(GWorldPtr page)
     return PageTurnedToOrientation(page, prefs.orientation, prefs.rotation);
 }
 
+void tellFolderMissing()
+{
+    NSLog("PrintToFile: the print-to-file folder cannot be found; nothing is written");
+    DisplayNormalMessage(kNoFolderMessage);
+}
+
 } // namespace
+
+bool CheckPrintToFileFolder()
+{
+    FSSpec folder {};
+    if (printToFileFolder(folder))
+        return true;
+    tellFolderMissing();
+    return false;
+}
 
 GWorldPtr TPrintToFileHandler::PrepareForPrint(short imageNumber, bool isPreview)
 {
@@ -90,9 +106,11 @@ GWorldPtr TPrintToFileHandler::PrepareForPrint(short imageNumber, bool isPreview
     }
 
     FSSpec destination {};
+    // An order that did not go fails the print: the request counts, logs
+    // and marks nothing of it.
     if (!printToFileFolder(destination)) {
-        NSLog("PrintToFile: the print-to-file folder cannot be found; the order is not sent");
-        DisplayNormalMessage(kSaveFailedMessage);
+        tellFolderMissing();
+        fOutputFailed = true;
         return nullptr;
     }
     const short quantity = printQuantity();
@@ -103,6 +121,7 @@ GWorldPtr TPrintToFileHandler::PrepareForPrint(short imageNumber, bool isPreview
     if (!image || !image->GetFile()) {
         NSLog("PrintToFile: image %d is not in the sitting; the order is not sent", int(imageNumber));
         DisplayNormalMessage(kSaveFailedMessage);
+        fOutputFailed = true;
         return nullptr;
     }
     FSSpec source = image->GetFile()->GetFileSpec();
@@ -114,6 +133,7 @@ GWorldPtr TPrintToFileHandler::PrepareForPrint(short imageNumber, bool isPreview
     // One copy whatever the quantity: the order carries the quantity.
     if (doCopyTheFile(&source, &destination, false) != 0) {
         DisplayNormalMessage(kSaveFailedMessage);
+        fOutputFailed = true;
         return nullptr;
     }
     countPrints(quantity, kOrderSentKind, kPrintToFilePrinter, getCurrentCanvasNumber());
@@ -138,8 +158,15 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
         return 0;
     }
     FSSpec folder {};
-    if (!page || !printToFileFolder(folder))
+    if (!page)
         return -1;
+    if (!printToFileFolder(folder)) {
+        // Told once: the pages of a print that follow fail the same way.
+        if (!fToldFolderMissing)
+            tellFolderMissing();
+        fToldFolderMissing = true;
+        return -1;
+    }
     progressStatus("Saving File(s)");
 
     // The page given stays until the end: a print that wrote nothing leaves
@@ -159,7 +186,7 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
         CFSSpec_AC file(target);
         bool ok = false;
         try {
-            ok = NewSaveOffscreenToFile(prefs.saveFileType, output, file, false);
+            ok = NewSaveOffscreenToFile(prefs.saveFileType, output, file, false, PageResolution());
         } catch (const std::exception& e) {
             NSLog("PrintToFile: copy %d could not be written: %s", int(copy + 1), e.what());
         }

@@ -22,6 +22,15 @@ public:
     // written. 0 when the page was taken (also for naming method 4, whose
     // order PrepareForPrint sent); -1 without a page, without a folder or
     // when the first file could not be written, the page then staying the
-    // caller's.
+    // caller's. A folder that cannot be found is told to the operator, once
+    // a handler.
     short DoPrint(GWorldPtr page, bool isPreview) override;
+
+private:
+    bool fToldFolderMissing { false };
 };
+
+// True when the folder of the print-to-file preferences can be found;
+// otherwise the operator is told "Please Point to a Valid Print To File
+// Directory!!!" (and the log says so) and the answer is false.
+bool CheckPrintToFileFolder();

@@ -252,6 +252,12 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
     }
 }
 
+short TVorlPrintHandler::PageResolution() const
+{
+    constexpr short kScreenResolution = 72;
+    return fCanvas && fCanvas->templateInfo.dpi > 0 ? fCanvas->templateInfo.dpi : kScreenResolution;
+}
+
 short TVorlPrintHandler::DoPrint(GWorldPtr page, bool isPreview)
 {
     if (isPreview) {

@@ -101,6 +101,10 @@ public:
     // nothing and answers false.
     bool PrintToFile(GWorldPtr page, CFSSpec_AC file);
 
+    // The resolution the handler's pages are drawn at and their files
+    // carry: its canvas's, whichever canvas is current (72 without one).
+    short PageResolution() const;
+
     void SetCanvas(tNewCanvasSizesVersion14* canvas) { fCanvas = canvas; }
     void SetPrinterType(short printerType) { fPrinterType = printerType; }
     void SetSaveToFile(bool saveToFile) { fSaveToFile = saveToFile; }

@@ -7,7 +7,9 @@
 
 #include "print/PageTestSupport.h"
 #include "print/PrintImageInfo.h"
+#include "print/JobTestSupport.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/queue/PrintQueue.h"
 #include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
@@ -18,6 +20,10 @@
 #include "imaging/Masks.h"
 #include "imaging/ResizePrefs.h"
 #include "orders/PrintCountFiles.h"
+#include "orders/PrintLog.h"
+#include "prefs/PackageEntries.h"
+#include "printers/PrintStatistics.h"
+#include "printers/PrintingPrefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -45,6 +51,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <typeinfo>
@@ -290,12 +297,11 @@ TEST_F(PrintToFileTest, AFailedSaveLeavesNoFileSaysSoAndCountsNothing)
 
 TEST_F(PrintToFileTest, WithoutACanvasAPageIsWrittenOpaqueAt72Dpi)
 {
-    SetCurrentCanvas(nullptr);
     setCurrentSaveAsType(9);
     const Picture picture { 30, 20, 1 };
     GWorldPtr page = MakeWorld(picture);
     mySetGworldAlphaChannelToByteValue(page, 0); // a fresh page's alpha
-    HandlerPtr handler = Create(11, &fCanvas);
+    HandlerPtr handler = Create(11, nullptr);
     ASSERT_TRUE(handler->PrintToFile(page, OutSpec("small.png")));
     const vorltest::DecodedImage image = vorltest::DecodePNG(Out("small.png"));
     ASSERT_TRUE(image.ok()) << image.error;
@@ -404,15 +410,19 @@ TEST_F(PrintToFileTest, AForcedOrientationTurnsThePagesThatDoNotHaveIt)
 
 TEST_F(PrintToFileTest, WithoutAPageOrAFolderNothingIsWrittenAndThePageStaysTheCallers)
 {
+    vorltest::RecordingAlertPresenter alerts;
     HandlerPtr handler = Create(17, &fCanvas);
     EXPECT_EQ(handler->DoPrint(nullptr, false), -1);
-    // A folder whose alias no longer resolves.
+    // A folder whose alias no longer resolves: told once, however many
+    // pages of the print follow.
     fs::remove_all(fOut);
     Page page(MakeWorld({ 30, 20, 1 }));
+    ASSERT_EQ(handler->DoPrint(page.world, false), -1);
     ASSERT_EQ(handler->DoPrint(page.world, false), -1);
     EXPECT_EQ(page.At(0, 0), Picture({ 30, 20, 1 }).At(0, 0)); // still the caller's, untouched
     EXPECT_FALSE(fs::exists(fOut));
     EXPECT_EQ(Counts().printToFileCount, 0);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Please Point to a Valid Print To File Directory!!!" });
 }
 
 TEST_F(PrintToFileTest, AFailedWriteStopsTheCopiesAndOnlyTheFilesWrittenCount)
@@ -450,6 +460,220 @@ TEST_F(PrintToFileTest, AFirstWriteThatFailsIsAFailureAndThePageStaysTheCallers)
         EXPECT_EQ(Counts().printToFileCount, 0) << force;
         EXPECT_EQ(page.Width(), 30) << force; // still the caller's page, as it was given
     }
+}
+
+// ---- What the operator prints on the print-to-file printer ------------------------------------
+
+// The print log's records while the scope lives, the counts written as ever.
+class RecordedPrintLog {
+public:
+    RecordedPrintLog()
+    {
+        Records().clear();
+        setPrintStatisticsWriters(static_cast<PrintCountRecorder>(&addToPrintCount), &Record);
+    }
+    ~RecordedPrintLog() { setPrintStatisticsWriters(static_cast<PrintCountRecorder>(&addToPrintCount), &writeLog); }
+    RecordedPrintLog(const RecordedPrintLog&) = delete;
+    RecordedPrintLog& operator=(const RecordedPrintLog&) = delete;
+    // "C" (canvas) and "P" (package) records, with their quantities.
+    static std::vector<std::string>& Records()
+    {
+        static std::vector<std::string> records;
+        return records;
+    }
+
+private:
+    static short Record(short recType, short, short, short, short quantity)
+    {
+        Records().push_back((recType == 1 ? "C" : "P") + std::to_string(quantity));
+        return 0;
+    }
+};
+
+class PrintToFilePrinter : public PrintToFileTest {
+protected:
+    void SetUp() override
+    {
+        PrintToFileTest::SetUp();
+        readPackageIDDefaults(&fSavedPackages);
+        fSavedPrinting = *getMyPrintingPrefs();
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        getMyPrintingPrefs()->promptForPackageNumber = 0;
+        // The print-to-file printer's canvas is the golden page at 300 dpi.
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(17);
+        fSavedTableCanvas = table[kCanvasNumber - 1];
+        table[kCanvasNumber - 1] = fCanvas;
+        table[kCanvasNumber - 1].useCanvas = 1;
+        jobtest::StorePackage(1, { { 17, kCanvasNumber, 1, {} } }, "Print To File");
+        // The canvas the toolbar has current is another printer's, at 150 dpi.
+        fChooserCanvas = fCanvas;
+        fChooserCanvas.templateInfo.dpi = 150;
+        SetCurrentCanvas(&fChooserCanvas);
+    }
+    void TearDown() override
+    {
+        getThePrinterCanvas(17)[kCanvasNumber - 1] = fSavedTableCanvas;
+        writePackageIDDefaults(&fSavedPackages);
+        *getMyPrintingPrefs() = fSavedPrinting;
+        PrintToFileTest::TearDown();
+    }
+    tNewCanvasSizesVersion14& TableCanvas() { return getThePrinterCanvas(17)[kCanvasNumber - 1]; }
+
+    // The operator's prints on the print-to-file printer: its canvas, a
+    // package of it, and a job of the print queue.
+    short PrintCanvas()
+    {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, true, false);
+        request.SetCanvasToPrint(&TableCanvas(), 17);
+        return request.Print();
+    }
+    short PrintPackage()
+    {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(1);
+        request.SetImageNumberToPrint(1);
+        request.SetPackageQuantity(1);
+        return request.Print();
+    }
+    // Queued while the print-to-file canvas was current, printed by the
+    // queue's idle pass once the toolbar has the other canvas again.
+    short PrintQueuedJob()
+    {
+        std::unique_ptr<TPrintQueueWindow> queue(GetOrMakePrintQueueWindow());
+        if (!queue)
+            return -1;
+        SetCurrentCanvas(&TableCanvas());
+        const bool queued = queue->AddItem(1);
+        SetCurrentCanvas(&fChooserCanvas);
+        if (!queued)
+            return -1;
+        queue->StartQueue();
+        IdlePrintQueue();
+        return queue->GetJobCount() == 0 ? 0 : -1;
+    }
+
+    tNewCanvasSizesVersion14 fChooserCanvas;
+
+private:
+    tPackageIdStruct fSavedPackages;
+    tPrintingPrefs fSavedPrinting;
+    tNewCanvasSizesVersion14 fSavedTableCanvas;
+};
+
+// A page drawn for the 300 dpi canvas is labelled 300 dpi in every file
+// format, however it is printed and whichever canvas the toolbar has
+// current: a lab prints it at its size.
+TEST_F(PrintToFilePrinter, EachFileCarriesTheResolutionOfTheCanvasItWasDrawnFor)
+{
+    struct Format {
+        short saveFileType;
+        const char* extension;
+        vorltest::DecodedImage (*decode)(const std::string&);
+    };
+    const Format formats[] = {
+        { 9, ".png", vorltest::DecodePNG },
+        { 6, ".tif", vorltest::DecodeTIFF }, // the own TIFF writer
+        { 2, ".tif", vorltest::DecodeTIFF },
+        { 3, ".jpg", vorltest::DecodeJPEG },
+    };
+    struct Road {
+        const char* what;
+        std::function<short()> print;
+    };
+    const Road roads[] = {
+        { "canvas", [this] { return PrintCanvas(); } },
+        { "package", [this] { return PrintPackage(); } },
+        { "queue", [this] { return PrintQueuedJob(); } },
+    };
+    const int width = Golden("four-up-fill-300dpi").width();
+    vorltest::RecordingAlertPresenter alerts;
+    for (const Format& format : formats) {
+        tPrintToFilePrefs* prefs = getMyPrintToFilePrefs();
+        prefs->saveFileType = format.saveFileType;
+        prefs->extension = CStr31_AC(format.extension);
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.what) + " " + std::to_string(format.saveFileType));
+            ASSERT_EQ(road.print(), 0);
+            const std::string name = std::string("Page_1") + format.extension;
+            ASSERT_EQ(Names(fOut), std::vector<std::string> { name });
+            const vorltest::DecodedImage image = format.decode(Out(name));
+            ASSERT_TRUE(image.ok()) << image.error;
+            EXPECT_EQ(image.width, width);
+            EXPECT_NEAR(image.xDpi, 300, 0.5);
+            EXPECT_NEAR(image.yDpi, 300, 0.5);
+            fs::remove(Out(name));
+        }
+    }
+    EXPECT_TRUE(alerts.Messages().empty());
+}
+
+// Save to file of another printer's canvas: the file carries that canvas's
+// resolution, not the current one's.
+TEST_F(PrintToFilePrinter, ASavedPageCarriesTheResolutionOfItsCanvas)
+{
+    HandlerPtr handler = Create(11, &fCanvas);
+    for (short type : { 9, 6 }) {
+        setCurrentSaveAsType(type);
+        const std::string name = "saved" + std::to_string(type);
+        ASSERT_TRUE(handler->PrintToFile(Render(*handler), OutSpec(name))) << type;
+        const vorltest::DecodedImage image
+            = type == 9 ? vorltest::DecodePNG(Out(name)) : vorltest::DecodeTIFF(Out(name));
+        ASSERT_TRUE(image.ok()) << image.error;
+        EXPECT_NEAR(image.xDpi, 300, 0.5) << type;
+    }
+}
+
+// A print-to-file folder that has gone: the operator is told once, as the
+// queue tells, and nothing is written, counted, logged or marked printed,
+// for a canvas, a package, a package printed for every image and a queued
+// job alike.
+TEST_F(PrintToFilePrinter, AFolderThatHasGoneIsToldOnceAndNothingIsPrinted)
+{
+    fs::remove_all(fOut);
+    struct Road {
+        const char* what;
+        std::function<short()> print;
+    };
+    const Road roads[] = {
+        { "canvas", [this] { return PrintCanvas(); } },
+        { "package", [this] { return PrintPackage(); } },
+        { "package for every image",
+          [] {
+              TGeneralPrintHandler request;
+              request.PrintWhat(cPrint_Package, true, false);
+              request.SetPackageNumberToPrint(1);
+              request.SetPackageQuantity(1);
+              return request.PrintPackageForAllImages(false);
+          } },
+        { "queue", [this] { return PrintQueuedJob(); } },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        RecordedPrintLog log;
+        vorltest::RecordingAlertPresenter alerts;
+        EXPECT_NE(road.print(), 0);
+        EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Please Point to a Valid Print To File Directory!!!" });
+        EXPECT_TRUE(RecordedPrintLog::Records().empty()) << testing::PrintToString(RecordedPrintLog::Records());
+        EXPECT_FALSE(fs::exists(fOut));
+    }
+    const tPrintQuantityInfo counts = Counts();
+    EXPECT_EQ(counts.printToFileCount, 0);
+    EXPECT_EQ(counts.printerCanvasCounts[17][kCanvasNumber], 0);
+    EXPECT_EQ(counts.packageCounts[1], 0);
+}
+
+// A print that went is logged and counted as before.
+TEST_F(PrintToFilePrinter, APrintThatWentIsLoggedAndCounted)
+{
+    RecordedPrintLog log;
+    vorltest::RecordingAlertPresenter alerts;
+    ASSERT_EQ(PrintPackage(), 0);
+    EXPECT_EQ(RecordedPrintLog::Records(), (std::vector<std::string> { "P1", "C1" }));
+    EXPECT_EQ(Names(fOut), std::vector<std::string> { "Page_1.png" });
+    EXPECT_EQ(Counts().printToFileCount, 1);
+    EXPECT_TRUE(alerts.Messages().empty());
 }
 
 class SendImageAsOrder : public PrintToFileTest {
