@@ -361,6 +361,8 @@ constexpr unsigned char kStarterBackings[][3] = {
     { 0, 177, 64 },   // the standard chroma green
     { 20, 140, 90 },  // darker, bluer cloth
     { 40, 170, 60 },  // a muted studio green
+    { 60, 185, 110 }, // a bluish green
+    { 100, 215, 55 }, // a bright yellowish green
 };
 constexpr double kStarterBackingLight[] = { 0.6, 0.7, 0.8, 0.9, 1.0, 1.1 };
 constexpr unsigned char kStarterSubjects[][3] = {
@@ -398,7 +400,20 @@ fixcoef StarterChromaKey()
 {
     // One row of patches for the backing's centre colour, one for each
     // backing over its lighting, one for each subject colour over its.
-    constexpr int kBackingRows = int(std::size(kStarterBackings));
+    // Between any two of the backings lie the greens of a cloth that is
+    // neither: each pair's halfway mix gets a row of its own.
+    constexpr int kBackingColours = int(std::size(kStarterBackings));
+    constexpr int kBackingRows = kBackingColours + kBackingColours * (kBackingColours - 1) / 2;
+    unsigned char mixed[kBackingRows][3] {};
+    {
+        int row = 0;
+        for (int a = 0; a < kBackingColours; ++a)
+            std::memcpy(mixed[row++], kStarterBackings[a], 3);
+        for (int a = 0; a < kBackingColours; ++a)
+            for (int b = a + 1; b < kBackingColours; ++b, ++row)
+                for (int c = 0; c < 3; ++c)
+                    mixed[row][c] = static_cast<unsigned char>((kStarterBackings[a][c] + kStarterBackings[b][c] + 1) / 2);
+    }
     constexpr int kSubjectRows = int(std::size(kStarterSubjects));
     constexpr int kColumns = int(std::max(std::size(kStarterBackingLight), std::size(kStarterSubjectLight)));
     constexpr short kWidth = kColumns * kStarterPatch;
@@ -418,7 +433,7 @@ fixcoef StarterChromaKey()
                 double light = 1.0;
                 bool grain = false;
                 if (row >= 1 && row <= kBackingRows && column < int(std::size(kStarterBackingLight))) {
-                    colour = kStarterBackings[row - 1];
+                    colour = mixed[row - 1];
                     light = kStarterBackingLight[column];
                     grain = true;
                 } else if (row > kBackingRows && column < int(std::size(kStarterSubjectLight))) {

@@ -104,7 +104,7 @@ TEST_F(StarterKeyFirstShowTest, RealGreenBackingsKeyAwayWithoutAClickAndTheSubje
     window->SetNumberOfFiles(long(photos.size()));
     TDropPreviewImage* node = Node();
     ASSERT_NE(node, nullptr);
-    std::printf("template %s\n", CStr255_AC(window->GetTemplateSpec().name).ToUtf8().c_str());
+    ASSERT_EQ(CStr255_AC(window->GetTemplateSpec().name).ToUtf8(), "Default ChromaKey Template");
     for (std::size_t n = 0; n < photos.size(); ++n) {
         SCOPED_TRACE(studiogreen::Looks()[n].name);
         ClickThumbnail(long(n + 1));
@@ -148,8 +148,6 @@ TEST_F(StarterKeyFirstShowTest, RealGreenBackingsKeyAwayWithoutAClickAndTheSubje
             }
         ASSERT_GT(backing, std::size_t(width) * height / 3);
         ASSERT_GT(subject, std::size_t(width) * height / 8);
-        std::printf("%s: backing clear %.4f darkening %.2f subject whole %.4f\n", studiogreen::Looks()[n].name.c_str(),
-                    double(clear) / backing, darkening / backing, double(whole) / subject);
         EXPECT_GE(double(clear) / double(backing), 0.95) << "backing pixels with alpha below 0.05";
         EXPECT_GE(double(whole) / double(subject), 0.99) << "subject pixels with alpha above 0.95";
         EXPECT_LT(darkening / double(backing), 3.0) << "levels the backing darkens the white page by";
