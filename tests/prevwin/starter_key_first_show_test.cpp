@@ -22,11 +22,13 @@
 
 #include "system/UserDefaults.h"
 #include "graphics/QDOffscreen.h"
+#include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,11 @@ TEST_F(StarterKeyFirstShowTest, RealGreenBackingsKeyAwayWithoutAClickAndTheSubje
                     break;
                 }
             }
+        // Kept for a look: the page as the operator sees it.
+        const std::string folder = std::string(VORL_BINARY_DIR) + "/keying-test-output";
+        std::filesystem::create_directories(folder);
+        QDPortToQImage(reinterpret_cast<GrafPtr>(composite))
+            .save(QString::fromStdString(folder + "/starter-key-first-show-" + std::to_string(n + 1) + ".png"));
         ASSERT_GT(backing, std::size_t(width) * height / 3);
         ASSERT_GT(subject, std::size_t(width) * height / 8);
         EXPECT_GE(double(clear) / double(backing), 0.95) << "backing pixels with alpha below 0.05";
