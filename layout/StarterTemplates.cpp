@@ -358,7 +358,7 @@ constexpr unsigned char kStarterBackingCentre[3] = { 30, 190, 60 };
 constexpr unsigned char kStarterBackings[][3] = {
     { 58, 210, 65 },  // bright green cloth
     { 88, 194, 12 },  // yellowish green paint
-    { 0, 177, 64 },   // the standard chroma green
+    { kStudioGreen[0], kStudioGreen[1], kStudioGreen[2] }, // the standard chroma green
     { 20, 140, 90 },  // darker, bluer cloth
     { 40, 170, 60 },  // a muted studio green
     { 60, 185, 110 }, // a bluish green
