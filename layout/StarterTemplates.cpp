@@ -32,6 +32,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -448,35 +449,134 @@ bool WriteStarterChromaKeyTemplates(const std::string& folder)
     return true;
 }
 
+namespace {
+
+// What green backings look like on a studio's camera, and what stands in
+// front of them. The starter key is keyed from a picture of patches of
+// these colours, as the operator would key a first test shot: a click on
+// the backing selects it, clean-background clicks over every backing patch
+// take in the cloth lit and shadowed (its corners darker than its middle,
+// the subject's shadow, its folds) with the camera's noise, and clean-
+// foreground clicks over the subject patches keep skin, hair, white and
+// dark clothing and green-ish garments whole.
+constexpr unsigned char kStarterBackingCentre[3] = { 30, 190, 60 };
+constexpr unsigned char kStarterBackings[][3] = {
+    { 58, 210, 65 },  // bright green cloth
+    { 88, 194, 12 },  // yellowish green paint
+    { kStudioGreen[0], kStudioGreen[1], kStudioGreen[2] }, // the standard chroma green
+    { 20, 140, 90 },  // darker, bluer cloth
+    { 40, 170, 60 },  // a muted studio green
+    { 60, 185, 110 }, // a bluish green
+    { 100, 215, 55 }, // a bright yellowish green
+};
+constexpr double kStarterBackingLight[] = { 0.6, 0.7, 0.8, 0.9, 1.0, 1.1 };
+constexpr unsigned char kStarterSubjects[][3] = {
+    { 240, 200, 175 }, { 210, 160, 130 }, { 160, 110, 80 }, { 100, 66, 50 },             // skin
+    { 30, 25, 22 }, { 90, 60, 40 }, { 200, 165, 110 }, { 150, 70, 40 },                  // hair
+    { 245, 245, 245 }, { 128, 128, 128 }, { 20, 20, 24 },                                // white, grey, black
+    { 200, 40, 40 }, { 40, 60, 160 }, { 230, 200, 40 }, { 120, 40, 140 }, { 220, 120, 30 }, // clothing
+    { 20, 110, 130 }, { 110, 110, 50 },                                                  // teal, olive
+};
+constexpr double kStarterSubjectLight[] = { 0.55, 0.7, 0.85, 1.0 };
+constexpr double kStarterNoise = 4.0; // the camera's noise, levels of deviation
+constexpr int kStarterPatch = 10;     // pixels a side
+
+// A fixed sequence of normally distributed values (deviation 1).
+class StarterNoise {
+public:
+    double Next()
+    {
+        const double u = Unit(), v = Unit();
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
+    }
+
+private:
+    double Unit()
+    {
+        fSeed = fSeed * 1664525u + 1013904223u;
+        return ((fSeed >> 8) + 0.5) / double(1u << 24);
+    }
+    std::uint32_t fSeed { 20261218u };
+};
+
+} // namespace
+
 fixcoef StarterChromaKey()
 {
-    constexpr short kSide = 16;
-    Rect bounds { 0, 0, kSide, kSide };
-    GWorldPtr backing = myNewGWorld(&bounds);
+    // One row of patches for the backing's centre colour, one for each
+    // backing over its lighting, one for each subject colour over its.
+    // Between any two of the backings lie the greens of a cloth that is
+    // neither: each pair's halfway mix gets a row of its own.
+    constexpr int kBackingColours = int(std::size(kStarterBackings));
+    constexpr int kBackingRows = kBackingColours + kBackingColours * (kBackingColours - 1) / 2;
+    unsigned char mixed[kBackingRows][3] {};
+    {
+        int row = 0;
+        for (int a = 0; a < kBackingColours; ++a)
+            std::memcpy(mixed[row++], kStarterBackings[a], 3);
+        for (int a = 0; a < kBackingColours; ++a)
+            for (int b = a + 1; b < kBackingColours; ++b, ++row)
+                for (int c = 0; c < 3; ++c)
+                    mixed[row][c] = static_cast<unsigned char>((kStarterBackings[a][c] + kStarterBackings[b][c] + 1) / 2);
+    }
+    constexpr int kSubjectRows = int(std::size(kStarterSubjects));
+    constexpr int kColumns = int(std::max(std::size(kStarterBackingLight), std::size(kStarterSubjectLight)));
+    constexpr short kWidth = kColumns * kStarterPatch;
+    constexpr short kHeight = (1 + kBackingRows + kSubjectRows) * kStarterPatch;
+    Rect bounds { 0, 0, kHeight, kWidth };
+    GWorldPtr shot = myNewGWorld(&bounds);
     GWorldPtr behind = myNewGWorld(&bounds);
     fixcoef key {};
-    if (backing && behind) {
-        for (GWorldPtr world : { backing, behind }) {
-            PixMapHandle pixels = GetGWorldPixMap(world);
-            auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pixels));
-            for (int y = 0; y < kSide; ++y)
-                for (int x = 0; x < kSide; ++x) {
-                    unsigned char* p = base + std::ptrdiff_t(y) * GetPixRowBytes(pixels) + std::ptrdiff_t(x) * 4;
-                    p[0] = 0xFF;
-                    for (int c = 0; c < 3; ++c)
-                        p[1 + c] = world == backing ? kStudioGreen[c] : 0xFF;
+    if (shot && behind) {
+        StarterNoise noise;
+        PixMapHandle pixels = GetGWorldPixMap(shot);
+        auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pixels));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int row = y / kStarterPatch, column = x / kStarterPatch;
+                const unsigned char* colour = kStarterBackingCentre;
+                double light = 1.0;
+                bool grain = false;
+                if (row >= 1 && row <= kBackingRows && column < int(std::size(kStarterBackingLight))) {
+                    colour = mixed[row - 1];
+                    light = kStarterBackingLight[column];
+                    grain = true;
+                } else if (row > kBackingRows && column < int(std::size(kStarterSubjectLight))) {
+                    colour = kStarterSubjects[row - 1 - kBackingRows];
+                    light = kStarterSubjectLight[column];
+                    grain = true;
                 }
-        }
+                unsigned char* p = base + std::ptrdiff_t(y) * GetPixRowBytes(pixels) + std::ptrdiff_t(x) * 4;
+                p[0] = 0xFF;
+                for (int c = 0; c < 3; ++c) {
+                    const double value = colour[c] * light + (grain ? noise.Next() * kStarterNoise : 0.0);
+                    p[1 + c] = static_cast<unsigned char>(std::clamp(value, 0.0, 255.0) + 0.5);
+                }
+            }
+        PixMapHandle behindPixels = GetGWorldPixMap(behind);
+        auto* behindBase = reinterpret_cast<unsigned char*>(GetPixBaseAddr(behindPixels));
+        for (int y = 0; y < kHeight; ++y)
+            std::memset(behindBase + std::ptrdiff_t(y) * GetPixRowBytes(behindPixels), 0xFF, std::size_t(kWidth) * 4);
         TShellKeyMgr2 manager;
-        manager.SetFGGWorldPtr(backing);
+        manager.SetFGGWorldPtr(shot);
         manager.SetBGGWorldPtr(behind);
         if (manager.Initialize() == 0) {
-            manager.SetOperationMode(0); // backing selection
-            manager.Reshape(kSide / 2, kSide / 2, true);
+            // No key held at start-up changes what the clicks do.
+            constexpr UInt16 kNoModifiers = 0;
+            manager.SetOperationMode(0); // select the backing
+            manager.Reshape(kStarterPatch / 2, kStarterPatch / 2, true, kNoModifiers);
+            manager.SetOperationMode(1); // clean background
+            for (int x = 0; x < int(std::size(kStarterBackingLight)) * kStarterPatch; ++x)
+                for (int y = kStarterPatch; y < (1 + kBackingRows) * kStarterPatch; ++y)
+                    manager.Reshape(short(x), short(y), true, kNoModifiers);
+            manager.SetOperationMode(2); // clean foreground
+            for (int x = 0; x < int(std::size(kStarterSubjectLight)) * kStarterPatch; ++x)
+                for (int y = (1 + kBackingRows) * kStarterPatch; y < kHeight; ++y)
+                    manager.Reshape(short(x), short(y), true, kNoModifiers);
         }
         key = *manager.GetParameters();
     }
-    myDisposeGWorld(backing, false);
+    myDisposeGWorld(shot, false);
     myDisposeGWorld(behind, false);
     return key;
 }

@@ -79,9 +79,11 @@ bool WriteStarterChromaKeyTemplates(const std::string& folder);
 // A standard studio green backing, 8 bits a channel.
 inline constexpr unsigned char kStudioGreen[3] = { 0, 177, 64 };
 
-// The key the chroma-key view sets when the operator, selecting the
-// backing, clicks a picture of a standard studio green backing: the same
-// key manager edit its click posts.
+// The key a fresh station shows its first pictures with: keyed with the key
+// manager's own clicks from a made shot of studio greens (lit, shadowed and
+// uneven, with a camera's noise) and of subject colours in front of them,
+// so that real green backings key away without a click and the subject
+// stays whole.
 fixcoef StarterChromaKey();
 
 // Copies the starter chroma-key template of the resources into the chroma-

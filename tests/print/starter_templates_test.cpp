@@ -238,7 +238,7 @@ TEST(StarterTemplates, TheChromaKeyTemplateOfTheFactoryPreferencesIsInstalledWhe
     FInfo info {};
     ASSERT_EQ(FSpGetFInfo(&file, &info), noErr);
     EXPECT_EQ(info.fdType, MakeOSType("tmp2"));
-    // Beside it its key file holds the key of a click on a studio green, and
+    // Beside it its key file holds the starter key, and
     // that key is the station's default key.
     const fixcoef starter = StarterChromaKey();
     auto record = std::make_unique<tCKImageProperties>();
