@@ -7,6 +7,7 @@
 #include "imaging/ImageScaling.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ReadingColor.h"
+#include "graphics/WorkingSpace.h"
 #include "system/Log.h"
 
 #include <QUrl>
@@ -98,12 +99,17 @@ void CImageFile::Open(FSRef* fileFSRef, Form form)
             return;
         }
         // The colour-space step: the thumbnail always, the others with the
-        // preference on, take the default colour space; with it off the
+        // preference on, take the default colour space and are matched from
+        // it to the working space here, once, so that whatever draws, corrects
+        // or saves the image has its colours; with the preference off the
         // image is device RGB, so an embedded profile is ignored.
-        if (form == Form::kThumbnail || ReadersApplyEmbeddedProfile())
-            fImage = CopyImageWithDefaultSpace(decoded);
-        else
+        if (form == Form::kThumbnail || ReadersApplyEmbeddedProfile()) {
+            CGImageRef tagged = CopyImageWithDefaultSpace(decoded);
+            fImage = CGImageCreateCopyMatchedToWorkingSpace(tagged);
+            CGImageRelease(tagged);
+        } else {
             fImage = CopyAsDeviceRGB(decoded);
+        }
         CGImageRelease(decoded);
     }
     fProperties = CGImageSourceCopyPropertiesAtIndex(source, 0, options);
