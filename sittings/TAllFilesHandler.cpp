@@ -5,7 +5,13 @@
 #include "sittings/TGenericFileHandler.h"
 #include "sittings/TNewAllFilesHandler.h"
 
+#include "imageio/ImageCodecs.h"
+#include "imaging/ImageFile.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+
 #include "base/MacErrors.h"
+#include "files/TFile.h"
 #include "graphics/QuickDraw.h"
 
 namespace {
@@ -79,6 +85,56 @@ bool TAllFilesHandler::IsValidFile(TFile* file)
 
 GWorldPtr TAllFilesHandler::GetThumbnailImage()
 {
+    return Checked(ReadThumbnail(), false, true);
+}
+
+GWorldPtr TAllFilesHandler::GetPreviewImage()
+{
+    return Checked(ReadPreview(), true, false);
+}
+
+GWorldPtr TAllFilesHandler::GetFullSizeImage()
+{
+    return Checked(ReadFullSize(), true, false);
+}
+
+GWorldPtr TAllFilesHandler::Checked(GWorldPtr image, bool whole, bool later)
+{
+    const long index = fImageList ? fImageList->IndexOfFile(fCurrentFileSpec) : 0;
+    TImageFileObject* object = index >= 1 ? fImageList->GetImage(index) : nullptr;
+    if (image) {
+        if (object && whole) {
+            object->SetKnownReadable(true);
+            object->SetUnreadable(false);
+        }
+        return image;
+    }
+    NoteUndecodableRead(later);
+    return nullptr;
+}
+
+short TAllFilesHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved)
+{
+    if (fImageList && index >= 1 && index <= fImageList->GetSize()) {
+        TImageFileObject* image = fImageList->GetImage(index);
+        if (image && image->GetFile() && !image->IsKnownReadable()) {
+            FSSpec file {};
+            image->GetFile()->GetFileSpec(file);
+            const OSErr status = image->IsUnreadable() ? codecBadDataErr : ImageFileDecodeStatus(file);
+            if (IsUndecodableImageStatus(status)) {
+                image->SetUnreadable(true);
+                image->TellUnreadable(false);
+                return codecBadDataErr;
+            }
+            if (status == noErr)
+                image->SetKnownReadable(true);
+        }
+    }
+    return TVORLFileHandler::SaveAndReturnSavedFSSpec(vRefNum, dirID, index, saved);
+}
+
+GWorldPtr TAllFilesHandler::ReadThumbnail()
+{
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetThumbNailImage())
             return RotateImage(image);
@@ -90,7 +146,7 @@ GWorldPtr TAllFilesHandler::GetThumbnailImage()
     return image;
 }
 
-GWorldPtr TAllFilesHandler::GetPreviewImage()
+GWorldPtr TAllFilesHandler::ReadPreview()
 {
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetPreviewImage())
@@ -116,7 +172,7 @@ GWorldPtr TAllFilesHandler::GetPreviewImage()
     return image;
 }
 
-GWorldPtr TAllFilesHandler::GetFullSizeImage()
+GWorldPtr TAllFilesHandler::ReadFullSize()
 {
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetFullSizeImage())
