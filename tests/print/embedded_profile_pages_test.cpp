@@ -86,6 +86,10 @@ protected:
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
         ASSERT_TRUE(LoadMenus());
+        fSavedInput = *getMyInputPrefs();
+        fSavedPreview = *getMyPreviewPrefs();
+        fSavedResize = *getMyResizePrefs();
+        fSavedPrinterType = getMyPrinterType();
         UseGoldenPagePrefs();
         getMyInputPrefs()->useThumbNails = 0;
         fSavedColorSync = getMyColorSyncPrefs()->applyEmbeddedProfile;
@@ -132,6 +136,10 @@ protected:
     void TearDown() override
     {
         SetCurrentCanvas(fSavedCanvas);
+        setMyPrinterType(fSavedPrinterType);
+        *getMyInputPrefs() = fSavedInput;
+        *getMyPreviewPrefs() = fSavedPreview;
+        *getMyResizePrefs() = fSavedResize;
         getMyColorSyncPrefs()->applyEmbeddedProfile = fSavedColorSync;
         fTemplates.reset();
         fScope.reset();
@@ -170,6 +178,10 @@ protected:
     std::string fPicture, fOut;
     RGB fFileNumbers {}, fInSRGB {};
     SInt16 fSavedColorSync { 0 };
+    tInputPrefs fSavedInput {};
+    tPreviewPrefStruct fSavedPreview {};
+    tResizePrefStruct fSavedResize {};
+    short fSavedPrinterType { 0 };
 };
 
 TEST_F(EmbeddedProfilePages, ThumbnailPreviewAndSavedPageShowTheProfilesColoursWhenItIsApplied)
