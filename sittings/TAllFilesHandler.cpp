@@ -117,20 +117,29 @@ short TAllFilesHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long
 {
     if (fImageList && index >= 1 && index <= fImageList->GetSize()) {
         TImageFileObject* image = fImageList->GetImage(index);
-        if (image && image->GetFile() && !image->IsKnownReadable()) {
-            FSSpec file {};
+        FSSpec file {};
+        if (image && image->GetFile())
             image->GetFile()->GetFileSpec(file);
-            const OSErr status = image->IsUnreadable() ? codecBadDataErr : ImageFileDecodeStatus(file);
-            if (IsUndecodableImageStatus(status)) {
-                image->SetUnreadable(true);
-                image->TellUnreadable(false);
-                return codecBadDataErr;
-            }
-            if (status == noErr)
-                image->SetKnownReadable(true);
-        }
+        if (image && image->GetFile() && RefusesUndecodablePicture(file))
+            return codecBadDataErr;
     }
     return TVORLFileHandler::SaveAndReturnSavedFSSpec(vRefNum, dirID, index, saved);
+}
+
+bool TAllFilesHandler::RefusesUndecodablePicture(const FSSpec& file)
+{
+    const long index = fImageList ? fImageList->IndexOfFile(file) : 0;
+    TImageFileObject* image = index >= 1 ? fImageList->GetImage(index) : nullptr;
+    if (!image || image->IsKnownReadable())
+        return false;
+    const OSErr status = image->IsUnreadable() ? codecBadDataErr : ImageFileDecodeStatus(file);
+    if (status == noErr)
+        image->SetKnownReadable(true);
+    if (!IsUndecodableImageStatus(status))
+        return false;
+    image->SetUnreadable(true);
+    image->TellUnreadable(false);
+    return true;
 }
 
 GWorldPtr TAllFilesHandler::ReadThumbnail()

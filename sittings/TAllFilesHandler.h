@@ -44,6 +44,7 @@ public:
     // for a picture that cannot be decoded: the spooler would print it
     // blank. A picture not yet read whole is decoded once here to know.
     short SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved) override;
+    bool RefusesUndecodablePicture(const FSSpec& file) override;
 
     TGenericFileHandler* GetGenericHandler() const { return fGenericHandler.get(); }
     TNewAllFilesHandler* GetNewHandler() const { return fNewHandler.get(); }

@@ -253,6 +253,11 @@ bool TVORLFileHandler::NoteUndecodableRead(bool later)
     return true;
 }
 
+bool TVORLFileHandler::RefusesUndecodablePicture(const FSSpec&)
+{
+    return false;
+}
+
 void TVORLFileHandler::SetCurrentFile(const FSSpec& fileSpec)
 {
     fCurrentFileSpec = fileSpec;

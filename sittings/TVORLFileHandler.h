@@ -390,6 +390,12 @@ public:
     // far (NoteUndecodableRead): a page rendered while this grew lacks a
     // picture, and is not printed or saved.
     unsigned long UndecodableReads() const { return fUndecodableReads; }
+    // Whether the listed picture of `file` is one whose data cannot be
+    // decoded, to be left out of a job (the spooler would print it blank):
+    // then it is marked unreadable and the operator told once. This reader
+    // leaves every file to the job; the all-files handler, the station's own
+    // reader, decodes a picture not yet read whole once to know.
+    virtual bool RefusesUndecodablePicture(const FSSpec& file);
     // Fills the current path with the file's POSIX path, percent-escaped as
     // a URL (MacRoman bytes), at most 1,023 bytes; 0 or the error of making
     // the path.

@@ -2,17 +2,19 @@
 // handler) cannot decode: a JPEG cut off far before the size it declares, a
 // 12-bit JPEG and one whose segment runs past the end of the file. They stay
 // in the sitting; the operator is told once per picture which file cannot be
-// read; and no print or save of them is made or
-// counted: the spooler's jobs folder and the chosen folder are read back
+// read; and no print or save of them is made or counted: the spooler's jobs
+// folder, the processor's pending jobs and the chosen folder are read back
 // empty. A good picture of the same sitting prints and saves as before.
 
 #include "RequestTestSupport.h"
 
 #include "orders/PrintCountFiles.h"
+#include "printers/PrintServerPrefs.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 
+#include "files/Folders.h"
 #include "framework/Menus.h"
 
 #include "support/DecodedImage.h"
@@ -80,6 +82,7 @@ protected:
         RequestFixture::SetUp();
         ASSERT_TRUE(LoadMenus()); // the save dialog's popup
         getMyPrintingPrefs()->showQuantityDialog = 0;
+        fSavedServer = *getMyPrintServerPrefs();
         setCurrentInputHandler(&reader);
         folder = vorltest::TestRoot() + "/Read";
         saved = vorltest::TestRoot() + "/Saved";
@@ -103,6 +106,8 @@ protected:
     {
         reader.ClearFileList();
         setCurrentInputHandler(&handler);
+        SetExchangeFolderPath("");
+        *getMyPrintServerPrefs() = fSavedServer;
         RequestFixture::TearDown();
     }
 
@@ -136,6 +141,9 @@ protected:
 
     TAllFilesHandler reader;
     std::string folder, saved;
+
+private:
+    tPrintServerPrefs fSavedServer;
 };
 
 const std::vector<std::string> kTold { "Unable to open image file: CUTOFF.JPG", "Unable to open image file: TWELVE.JPG",
@@ -175,6 +183,32 @@ TEST_F(UndecodablePictures, NoPrintOrSaveOfThemIsMadeAndTheOperatorIsToldOncePer
     EXPECT_TRUE(page.ok()) << written[0] << ": " << page.error;
     EXPECT_FALSE(Image(1)->IsUnreadable());
     EXPECT_EQ(Messages(), kTold);
+}
+
+// With the processor's job folders: no job folder of them is written.
+TEST_F(UndecodablePictures, NoProcessorJobOfThemIsWritten)
+{
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    fs::create_directories(pending);
+
+    for (short n = 2; n <= 4; ++n) {
+        const ShownPreviewScope preview(n);
+        EXPECT_NE(Print(n), PrintOutcome::Done) << n;
+    }
+    EXPECT_TRUE(Names(pending).empty());
+    std::vector<std::string> told;
+    for (const std::string& message : Messages())
+        if (message.rfind("Unable to open image file: ", 0) == 0)
+            told.push_back(message);
+    EXPECT_EQ(told, kTold);
+
+    const ShownPreviewScope preview(1);
+    EXPECT_EQ(Print(1), PrintOutcome::Done);
+    EXPECT_EQ(Names(pending).size(), 1u);
 }
 
 } // namespace
