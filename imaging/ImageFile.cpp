@@ -2,12 +2,17 @@
 
 #include "foundation/CocoaContext.h"
 #include "graphics/QDOffscreen.h"
+#include "graphics/Pictures.h"
 #include "graphics/QuickDraw.h"
 #include "imageio/ImageIO.h"
+#include "imageio/ImageCodecs.h"
 #include "imaging/ImageScaling.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ReadingColor.h"
+#include "graphics/WorkingSpace.h"
 #include "system/Log.h"
+#include "base/MacErrors.h"
+#include "base/WholeFile.h"
 
 #include <QUrl>
 
@@ -98,12 +103,17 @@ void CImageFile::Open(FSRef* fileFSRef, Form form)
             return;
         }
         // The colour-space step: the thumbnail always, the others with the
-        // preference on, take the default colour space; with it off the
+        // preference on, take the default colour space and are matched from
+        // it to the working space here, once, so that whatever draws, corrects
+        // or saves the image has its colours; with the preference off the
         // image is device RGB, so an embedded profile is ignored.
-        if (form == Form::kThumbnail || ReadersApplyEmbeddedProfile())
-            fImage = CopyImageWithDefaultSpace(decoded);
-        else
+        if (form == Form::kThumbnail || ReadersApplyEmbeddedProfile()) {
+            CGImageRef tagged = CopyImageWithDefaultSpace(decoded);
+            fImage = CGImageCreateCopyMatchedToWorkingSpace(tagged);
+            CGImageRelease(tagged);
+        } else {
             fImage = CopyAsDeviceRGB(decoded);
+        }
         CGImageRelease(decoded);
     }
     fProperties = CGImageSourceCopyPropertiesAtIndex(source, 0, options);
@@ -270,4 +280,25 @@ CGImageRef OffscreenToImageRef(GWorldPtr offscreen)
 double radians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
+}
+
+OSErr ImageFileDecodeStatus(const FSSpec& file)
+{
+    FSRef ref {};
+    UInt8 path[4096];
+    if (FSpMakeFSRef(&file, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr)
+        return fnfErr;
+    QByteArray bytes;
+    if (ReadWholeFile(std::string(reinterpret_cast<const char*>(path)), std::size_t(2) << 30, bytes) != 0)
+        return ioErr;
+    DecodeRequest request;
+    request.minWidth = 1; // a JPEG's smallest scale still reads all its data
+    request.minHeight = 1;
+    DecodedImage decoded;
+    return DecodeImage(reinterpret_cast<const UInt8*>(bytes.constData()), std::size_t(bytes.size()), request, decoded);
+}
+
+bool IsUndecodableImageStatus(OSErr status)
+{
+    return status == codecBadDataErr || status == noCodecErr || status == pictureDataErr;
 }

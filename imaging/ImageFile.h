@@ -77,3 +77,14 @@ CGImageRef createMyScaledImage(CGImageRef image);
 // the world stays locked and must outlive the image. Null for a null world.
 CGImageRef OffscreenToImageRef(GWorldPtr offscreen);
 double radians(double degrees);
+
+// Whether the picture in `file` can be decoded, asked when a reader came back
+// empty: noErr when it decodes (a JPEG at its smallest scale), the decoder's
+// status when it does not (codecBadDataErr for data cut off or damaged, a
+// precision or kind the decoders do not take), ioErr when the file cannot be
+// read at all.
+OSErr ImageFileDecodeStatus(const FSSpec& file);
+// A status of ImageFileDecodeStatus that says the file's picture cannot be
+// decoded, however often it is read: its data are damaged, cut off or of a
+// kind no decoder takes.
+bool IsUndecodableImageStatus(OSErr status);

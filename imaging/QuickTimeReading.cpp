@@ -108,7 +108,13 @@ GWorldPtr ReadThroughImporter(const FSSpec& fileSpec, short reduction, CPoint_AC
     fullSize = CPoint_AC(static_cast<short>(width), static_cast<short>(height));
     bounds.right = static_cast<short>(bounds.right / reduction);
     bounds.bottom = static_cast<short>(bounds.bottom / reduction);
-    return DrawIntoNewWorld(importer.get(), bounds, depth, false);
+    // The importer draws the file's samples as they are: a profile embedded
+    // in the file is matched here, as the full-size reader with a resolution
+    // does.
+    GWorldPtr world = DrawIntoNewWorld(importer.get(), bounds, depth, false);
+    if (world)
+        applyEmbeddedProfile(importer.get(), world);
+    return world;
 }
 
 } // namespace

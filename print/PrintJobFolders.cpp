@@ -614,6 +614,11 @@ bool myCopyJobHelperFile(const QString& path, short mode)
     if (mode == 1)
         return CopyIntoJob(path, job + QStringLiteral("/Images/") + QFileInfo(path).fileName()) != CopyResult::Failed;
     if (mode == 2) {
+        // A picture whose data cannot be decoded would print blank.
+        FSSpec file {};
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        if (handler && PathToFSSpec(path.toStdString(), &file) == noErr && handler->RefusesUndecodablePicture(file))
+            return false;
         const QString relative = JobRelativeImagePath(path);
         const QStringList parts = relative.split(QLatin1Char('/'));
         if (relative.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {

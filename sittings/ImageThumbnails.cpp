@@ -5,6 +5,7 @@
 #include "sittings/TImageFileObject.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/CropGeometry.h"
 #include "imaging/Offscreen.h"
@@ -14,6 +15,8 @@
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "framework/Application.h"
+#include "framework/Command.h"
 #include "framework/Controls.h"
 #include "framework/View.h"
 #include "graphics/QuickDraw.h"
@@ -58,7 +61,56 @@ short IndexInCurrentList(const TImageFileObject* image)
     return list ? static_cast<short>(list->IndexOfImage(image)) : 0;
 }
 
+// The message about a picture that cannot be read, shown from the event
+// loop: a drawing does not put up an alert of its own.
+class TTellUnreadableCommand : public TCommand {
+public:
+    explicit TTellUnreadableCommand(const CStr255_AC& text)
+        : TCommand(cNoCommand, nullptr, false, false, nullptr)
+        , fText(text)
+    {
+    }
+    void DoIt() override { DisplayNormalMessagePascal(fText.Data()); }
+
+private:
+    CStr255_AC fText;
+};
+
+// Crosses out the cell of a picture that cannot be read.
+void CrossOut(const CRect_AC& extent)
+{
+    constexpr RGBColor red { 0xDDDD, 0, 0 };
+    PenState saved;
+    GetPenState(&saved);
+    RGBColor savedColour;
+    GetForeColor(&savedColour);
+    RGBForeColor(&red);
+    PenSize(3, 3);
+    Rect box = extent;
+    FrameRect(&box);
+    MoveTo(box.left, box.top);
+    LineTo(short(box.right - 3), short(box.bottom - 3));
+    MoveTo(short(box.right - 3), box.top);
+    LineTo(box.left, short(box.bottom - 3));
+    RGBForeColor(&savedColour);
+    SetPenState(&saved);
+}
+
 } // namespace
+
+void TImageFileObject::TellUnreadable(bool later)
+{
+    if (fUnreadableTold)
+        return;
+    fUnreadableTold = true;
+    CStr255_AC text("Unable to open image file: ");
+    text += GetFileName();
+    if (later && gApplication) {
+        gApplication->PostCommand(new TTellUnreadableCommand(text));
+        return;
+    }
+    DisplayNormalMessagePascal(text.Data());
+}
 
 CRect_AC FitThumbnailRect(CRect_AC area, CRect_AC image)
 {
@@ -95,6 +147,10 @@ void TImageFileObject::DrawContents(TView* cell, short index)
         } else {
             fNoThumbnail = true;
         }
+    }
+    if (fUnreadable) {
+        cell->Focus();
+        CrossOut(extent);
     }
 
     TView* enclosing = cell->GetSuperView() ? cell->GetSuperView()->GetSuperView() : nullptr;

@@ -5,7 +5,13 @@
 #include "sittings/TGenericFileHandler.h"
 #include "sittings/TNewAllFilesHandler.h"
 
+#include "imageio/ImageCodecs.h"
+#include "imaging/ImageFile.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+
 #include "base/MacErrors.h"
+#include "files/TFile.h"
 #include "graphics/QuickDraw.h"
 
 namespace {
@@ -79,6 +85,65 @@ bool TAllFilesHandler::IsValidFile(TFile* file)
 
 GWorldPtr TAllFilesHandler::GetThumbnailImage()
 {
+    return Checked(ReadThumbnail(), false, true);
+}
+
+GWorldPtr TAllFilesHandler::GetPreviewImage()
+{
+    return Checked(ReadPreview(), true, false);
+}
+
+GWorldPtr TAllFilesHandler::GetFullSizeImage()
+{
+    return Checked(ReadFullSize(), true, false);
+}
+
+GWorldPtr TAllFilesHandler::Checked(GWorldPtr image, bool whole, bool later)
+{
+    const long index = fImageList ? fImageList->IndexOfFile(fCurrentFileSpec) : 0;
+    TImageFileObject* object = index >= 1 ? fImageList->GetImage(index) : nullptr;
+    if (image) {
+        if (object && whole) {
+            object->SetKnownReadable(true);
+            object->SetUnreadable(false);
+        }
+        return image;
+    }
+    NoteUndecodableRead(later);
+    return nullptr;
+}
+
+short TAllFilesHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved)
+{
+    if (fImageList && index >= 1 && index <= fImageList->GetSize()) {
+        TImageFileObject* image = fImageList->GetImage(index);
+        FSSpec file {};
+        if (image && image->GetFile())
+            image->GetFile()->GetFileSpec(file);
+        if (image && image->GetFile() && RefusesUndecodablePicture(file))
+            return codecBadDataErr;
+    }
+    return TVORLFileHandler::SaveAndReturnSavedFSSpec(vRefNum, dirID, index, saved);
+}
+
+bool TAllFilesHandler::RefusesUndecodablePicture(const FSSpec& file)
+{
+    const long index = fImageList ? fImageList->IndexOfFile(file) : 0;
+    TImageFileObject* image = index >= 1 ? fImageList->GetImage(index) : nullptr;
+    if (!image || image->IsKnownReadable())
+        return false;
+    const OSErr status = image->IsUnreadable() ? codecBadDataErr : ImageFileDecodeStatus(file);
+    if (status == noErr)
+        image->SetKnownReadable(true);
+    if (!IsUndecodableImageStatus(status))
+        return false;
+    image->SetUnreadable(true);
+    image->TellUnreadable(false);
+    return true;
+}
+
+GWorldPtr TAllFilesHandler::ReadThumbnail()
+{
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetThumbNailImage())
             return RotateImage(image);
@@ -90,7 +155,7 @@ GWorldPtr TAllFilesHandler::GetThumbnailImage()
     return image;
 }
 
-GWorldPtr TAllFilesHandler::GetPreviewImage()
+GWorldPtr TAllFilesHandler::ReadPreview()
 {
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetPreviewImage())
@@ -116,7 +181,7 @@ GWorldPtr TAllFilesHandler::GetPreviewImage()
     return image;
 }
 
-GWorldPtr TAllFilesHandler::GetFullSizeImage()
+GWorldPtr TAllFilesHandler::ReadFullSize()
 {
     if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetFullSizeImage())

@@ -29,6 +29,8 @@ public:
     ~TAllFilesHandler() override;
 
     // Each a new world owned by the caller, turned by the rotation, or null.
+    // A picture that cannot be decoded comes back null and is noted
+    // (NoteUndecodableRead): marked unreadable, the operator told once.
     GWorldPtr GetThumbnailImage() override;
     GWorldPtr GetPreviewImage() override;
     GWorldPtr GetFullSizeImage() override;
@@ -38,6 +40,11 @@ public:
     // library that reads the file; 'canc' ("File is write protected!") when
     // the file is write-protected; 'unkn' when nothing was done.
     long DoColorBalance() override;
+    // The job copy of the base, refused (codecBadDataErr, nothing copied)
+    // for a picture that cannot be decoded: the spooler would print it
+    // blank. A picture not yet read whole is decoded once here to know.
+    short SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved) override;
+    bool RefusesUndecodablePicture(const FSSpec& file) override;
 
     TGenericFileHandler* GetGenericHandler() const { return fGenericHandler.get(); }
     TNewAllFilesHandler* GetNewHandler() const { return fNewHandler.get(); }
@@ -55,6 +62,13 @@ private:
     // rotation) and answer whether it reads it.
     bool NewHandlerTakesCurrentFile();
     bool GenericHandlerTakesCurrentFile();
+    // The readers' answers for the current file.
+    GWorldPtr ReadThumbnail();
+    GWorldPtr ReadPreview();
+    GWorldPtr ReadFullSize();
+    // `image` as read: a picture read whole is known readable; none is noted
+    // when its picture cannot be decoded (`later`: asked from a drawing).
+    GWorldPtr Checked(GWorldPtr image, bool whole, bool later);
 
     std::unique_ptr<TKodakRawReader> fKodakPro3SLR;
     std::unique_ptr<TKodakRawReader> fKodakProBack;

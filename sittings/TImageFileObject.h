@@ -61,9 +61,25 @@ public:
     // the cell's extent at its top left, read once through the current
     // input handler (image `index`, unturned for a group photo) and kept at
     // the fitted size. A file that cannot be read draws nothing and is not
-    // read again. The label 'imag' of the cell's enclosing view turns red
-    // while the image is marked, its check box 'mark' follows the mark.
+    // read again; one whose picture cannot be decoded is crossed out in red.
+    // The label 'imag' of the cell's enclosing view turns red while the
+    // image is marked, its check box 'mark' follows the mark.
     void DrawContents(TView* cell, short index);
+
+    // A picture whose file the readers found damaged, cut off or of a kind
+    // they cannot decode (IsUndecodableImageStatus): it stays in the sitting,
+    // the strip crosses it out, and no print or save of it is made. A read
+    // that succeeds later clears it.
+    bool IsUnreadable() const { return fUnreadable; }
+    void SetUnreadable(bool unreadable) { fUnreadable = unreadable; }
+    // A preview or full-size read of the picture succeeded since it was
+    // listed (its data decode whole).
+    bool IsKnownReadable() const { return fKnownReadable; }
+    void SetKnownReadable(bool readable) { fKnownReadable = readable; }
+    // Tells the operator "Unable to open image file: " and the file's name,
+    // the first time only for this picture. `later` posts the message to the
+    // event loop (from inside a drawing), where there is one.
+    void TellUnreadable(bool later);
     // 1 when the thumbnail is wider than high, 2 otherwise (also when none
     // can be made); reads and keeps the thumbnail when there is none yet.
     short GetOrientation();
@@ -160,6 +176,9 @@ private:
     bool fMarked { false };
     bool fInPreview { false };
     bool fNoThumbnail { false };
+    bool fUnreadable { false };
+    bool fUnreadableTold { false };
+    bool fKnownReadable { false };
     myImageColorAdjustInfo fColorAdjust {};
     TemplatePascalStr<64> fEmails[5];
     GWorldPtr fThumbnail { nullptr };

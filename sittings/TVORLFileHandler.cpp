@@ -14,6 +14,7 @@
 #include "foundation/VerifiedCopy.h"
 #include "foundation/Volumes.h"
 #include "imaging/ColorCorrectionValues.h"
+#include "imaging/ImageFile.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreviewImagePrefs.h"
@@ -230,6 +231,31 @@ void TVORLFileHandler::SetCurrentFile(short index)
         if (TFile* file = fImageList->GetImage(index)->GetFile())
             file->GetFileSpec(fCurrentFileSpec);
     }
+}
+
+bool TVORLFileHandler::NoteUndecodableRead(bool later)
+{
+    const long index = fImageList ? fImageList->IndexOfFile(fCurrentFileSpec) : 0;
+    TImageFileObject* image = index >= 1 ? fImageList->GetImage(index) : nullptr;
+    if (!image)
+        return false;
+    if (!image->IsUnreadable()) {
+        const OSErr status = ImageFileDecodeStatus(fCurrentFileSpec);
+        if (!IsUndecodableImageStatus(status))
+            return false;
+        NSLog("the picture of image file '%s' cannot be decoded (%d)",
+              image->GetFileName().ToUtf8().c_str(), int(status));
+        image->SetUnreadable(true);
+        image->SetKnownReadable(false);
+    }
+    ++fUndecodableReads;
+    image->TellUnreadable(later);
+    return true;
+}
+
+bool TVORLFileHandler::RefusesUndecodablePicture(const FSSpec&)
+{
+    return false;
 }
 
 void TVORLFileHandler::SetCurrentFile(const FSSpec& fileSpec)

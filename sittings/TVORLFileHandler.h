@@ -386,6 +386,16 @@ public:
     // index outside the list copies nothing, leaves `saved` and answers
     // paramErr. A path that cannot be made shows an alert and raises.
     virtual short SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved);
+    // How many reads of a picture that cannot be decoded came back empty so
+    // far (NoteUndecodableRead): a page rendered while this grew lacks a
+    // picture, and is not printed or saved.
+    unsigned long UndecodableReads() const { return fUndecodableReads; }
+    // Whether the listed picture of `file` is one whose data cannot be
+    // decoded, to be left out of a job (the spooler would print it blank):
+    // then it is marked unreadable and the operator told once. This reader
+    // leaves every file to the job; the all-files handler, the station's own
+    // reader, decodes a picture not yet read whole once to know.
+    virtual bool RefusesUndecodablePicture(const FSSpec& file);
     // Fills the current path with the file's POSIX path, percent-escaped as
     // a URL (MacRoman bytes), at most 1,023 bytes; 0 or the error of making
     // the path.
@@ -430,7 +440,14 @@ public:
     void SetFolderModDate(unsigned long date) { fFolderModDate = date; }
 
 protected:
+    // After a read of the current file came back empty: when its picture
+    // cannot be decoded, the image object is marked unreadable, the operator
+    // is told once (`later`: from inside a drawing) and the read counted;
+    // true then. False when it can (the read failed for another reason).
+    bool NoteUndecodableRead(bool later);
+
     short fCurrentFileIndex { 0 };
+    unsigned long fUndecodableReads { 0 };
     FSSpec fCurrentFileSpec {};
     TImageFileList* fImageList { nullptr };
     float fRotation { 0 };

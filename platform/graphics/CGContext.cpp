@@ -3,6 +3,7 @@
 // touched only by the renderer (CGRaster.cpp).
 
 #include "graphics/CGInternal.h"
+#include "graphics/WorkingSpace.h"
 #include "graphics/QDInternal.h"
 
 #include <algorithm>
@@ -444,6 +445,12 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         if (rgb)
             Painted(*context, cgi::RasterImage(context->surface, *rgb, cgi::Concat(imageToUser, context->ToDevice()), context->state));
         CGImageRelease(rgb);
+        return;
+    }
+    if (cgi::NeedsMatchForDrawing(*image, context->space)) {
+        CGImageRef matched = CGImageCreateCopyMatchedToWorkingSpace(image);
+        Painted(*context, cgi::RasterImage(context->surface, *matched, cgi::Concat(imageToUser, context->ToDevice()), context->state));
+        CGImageRelease(matched);
         return;
     }
     Painted(*context, cgi::RasterImage(context->surface, *image, cgi::Concat(imageToUser, context->ToDevice()), context->state));

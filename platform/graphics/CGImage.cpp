@@ -1,12 +1,18 @@
 // Images, data providers, colour spaces and colours of Core Graphics.
 
 #include "graphics/CGInternal.h"
+#include "graphics/WorkingSpace.h"
 #include "imageio/ColorSyncInternal.h"
 
 #include <QByteArray>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 namespace cgi {
@@ -339,6 +345,11 @@ void ReleaseOwnedPixels(void* info, const void*, size_t)
 
 } // namespace
 
+CGDataProviderReleaseDataCallback ReleaseOwnedPixelsCallback()
+{
+    return ReleaseOwnedPixels;
+}
+
 CGImageRef CopyCMYKAsRGB(const CGImage& image)
 {
     const size_t rowBytes = image.width * 4;
@@ -380,7 +391,163 @@ CGImageRef CopyCMYKAsRGB(const CGImage& image)
     return copy;
 }
 
+bool NeedsMatchForDrawing(const CGImage& image, CGColorSpaceRef destination)
+{
+    if (!image.space || !image.space->profile || image.space->model != kCGColorSpaceModelRGB)
+        return false;
+    if (destination == image.space)
+        return false;
+    return !(destination && destination->profile && CGColorSpaceEqualToColorSpace(destination, image.space));
+}
+
 } // namespace cgi
+
+// --- Matching to the working space -------------------------------------------------------------
+
+namespace {
+
+// The transforms of one profile to sRGB, one per pixel layout, made on first
+// use; `identity` when the profile renders as sRGB does, within one level.
+struct WorkingSpaceMatch {
+    cmsHPROFILE source { nullptr };
+    cmsHPROFILE sRGB { nullptr };
+    bool identity { false };
+    std::map<cmsUInt32Number, cmsHTRANSFORM> transforms;
+
+    ~WorkingSpaceMatch()
+    {
+        for (auto& entry : transforms)
+            if (entry.second)
+                cmsDeleteTransform(entry.second);
+        if (source)
+            cmsCloseProfile(source);
+        if (sRGB)
+            cmsCloseProfile(sRGB);
+    }
+};
+
+// Transforms made without Little CMS's one-pixel cache may run on several
+// threads at once; making them, and the table, go under one lock.
+std::mutex gMatchLock;
+std::map<QByteArray, std::shared_ptr<WorkingSpaceMatch>>& MatchTable()
+{
+    static auto* table = new std::map<QByteArray, std::shared_ptr<WorkingSpaceMatch>>;
+    return *table;
+}
+constexpr std::size_t kMaxKeptProfiles = 32;
+constexpr cmsUInt32Number kMatchFlags = cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA;
+
+cmsHTRANSFORM TransformLocked(WorkingSpaceMatch& match, cmsUInt32Number format)
+{
+    auto found = match.transforms.find(format);
+    if (found != match.transforms.end())
+        return found->second;
+    cmsHTRANSFORM transform
+        = cmsCreateTransform(match.source, format, match.sRGB, TYPE_ARGB_8, INTENT_PERCEPTUAL, kMatchFlags);
+    match.transforms.emplace(format, transform);
+    return transform;
+}
+
+// The match of the profile `bytes`; null when Little CMS cannot take it.
+std::shared_ptr<WorkingSpaceMatch> MatchFor(const QByteArray& bytes)
+{
+    const std::lock_guard<std::mutex> lock(gMatchLock);
+    auto& table = MatchTable();
+    if (auto found = table.find(bytes); found != table.end())
+        return found->second;
+    auto match = std::make_shared<WorkingSpaceMatch>();
+    match->source = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+    match->sRGB = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM probe = match->source && match->sRGB && cmsGetColorSpace(match->source) == cmsSigRgbData
+        ? TransformLocked(*match, TYPE_ARGB_8)
+        : nullptr;
+    if (!probe) {
+        match.reset();
+    } else {
+        // A cube of 6 x 6 x 6 colours: each comes back within a level of
+        // itself from a profile that is sRGB in all but name.
+        std::vector<UInt8> in, out(216 * 4);
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    in.insert(in.end(), { 0xFF, UInt8(r * 51), UInt8(g * 51), UInt8(b * 51) });
+        cmsDoTransform(probe, in.data(), out.data(), 216);
+        match->identity = true;
+        for (std::size_t i = 0; i < in.size() && match->identity; ++i)
+            match->identity = std::abs(int(in[i]) - int(out[i])) <= 1;
+    }
+    if (table.size() >= kMaxKeptProfiles)
+        table.clear(); // matches in use live on with their users
+    table.emplace(bytes, match);
+    return match;
+}
+
+// Little CMS's layout of the image's pixels; 0 for one it is not given.
+cmsUInt32Number LayoutOf(const CGImage& image)
+{
+    if (image.bitsPerPixel == 24)
+        return TYPE_RGB_8;
+    int r, g, b, a;
+    if (image.bitsPerPixel != 32 || !cgi::OffsetsFor32Bit(image.bitmapInfo, r, g, b, a))
+        return 0;
+    if (a == 0)
+        return r == 1 ? TYPE_ARGB_8 : TYPE_ABGR_8;
+    return r == 0 ? TYPE_RGBA_8 : TYPE_BGRA_8;
+}
+
+} // namespace
+
+CGImageRef CGImageCreateCopyMatchedToWorkingSpace(CGImageRef image)
+{
+    if (!image || !image->space || !image->space->profile || image->space->model != kCGColorSpaceModelRGB)
+        return CGImageRetain(image);
+    const cmsUInt32Number layout = LayoutOf(*image);
+    const QByteArray bytes = CGColorSpaceCopyICCProfile(image->space);
+    std::shared_ptr<WorkingSpaceMatch> match = layout && !bytes.isEmpty() ? MatchFor(bytes) : nullptr;
+    if (!match || match->identity)
+        return CGImageRetain(image);
+    cmsHTRANSFORM transform = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(gMatchLock);
+        transform = TransformLocked(*match, layout);
+    }
+    if (!transform)
+        return CGImageRetain(image);
+
+    const size_t rowBytes = image->width * 4;
+    std::vector<unsigned char>* pixels = nullptr;
+    try {
+        pixels = new std::vector<unsigned char>(rowBytes * image->height);
+    } catch (const std::bad_alloc&) {
+        return CGImageRetain(image);
+    }
+    cmsDoTransformLineStride(transform, image->Bytes(), pixels->data(), cmsUInt32Number(image->width),
+        cmsUInt32Number(image->height), cmsUInt32Number(image->bytesPerRow), cmsUInt32Number(rowBytes), 0, 0);
+    CGBitmapInfo info = kCGImageAlphaNoneSkipFirst;
+    switch (image->bitmapInfo & kCGBitmapAlphaInfoMask) {
+    case kCGImageAlphaFirst:
+    case kCGImageAlphaLast:
+        info = kCGImageAlphaFirst;
+        break;
+    case kCGImageAlphaPremultipliedFirst:
+    case kCGImageAlphaPremultipliedLast:
+        info = kCGImageAlphaPremultipliedFirst;
+        break;
+    default:
+        for (size_t i = 0; i < pixels->size(); i += 4)
+            (*pixels)[i] = 0xFF;
+        break;
+    }
+    CGDataProviderRef provider
+        = CGDataProviderCreateWithData(pixels, pixels->data(), pixels->size(), cgi::ReleaseOwnedPixelsCallback());
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGImageRef copy = CGImageCreate(image->width, image->height, 8, 32, rowBytes, rgb, info, provider, nullptr,
+        image->shouldInterpolate, image->intent);
+    CGColorSpaceRelease(rgb);
+    CGDataProviderRelease(provider);
+    return copy ? copy : CGImageRetain(image);
+}
+
 CGDataProviderRef CGImageGetDataProvider(CGImageRef image)
 {
     return image ? image->provider : nullptr;

@@ -135,6 +135,10 @@ Box RasterImage(const Surface& surface, const CGImage& image, const Affine& imag
 // A CMYK image's pixels as a new 32-bit RGB image (x, R, G, B) for drawing.
 CGImageRef CopyCMYKAsRGB(const CGImage& image);
 
+// Whether drawing `image` into a context of `destination` matches it: an
+// ICC-based RGB image drawn into another space.
+bool NeedsMatchForDrawing(const CGImage& image, CGColorSpaceRef destination);
+
 } // namespace cgi
 
 struct CGDataProvider : cgi::RefCounted {

@@ -174,8 +174,15 @@ CGImageRef CGImageSourceCreateThumbnailAtIndex(CGImageSourceRef source, std::siz
         }
         ExifMetadata metadata;
         if (ReadExifMetadata(data, size, metadata) && !metadata.thumbnail.empty()
-            && DecodeImage(metadata.thumbnail.data(), metadata.thumbnail.size(), DecodeRequest(), decoded) == noErr)
+            && DecodeImage(metadata.thumbnail.data(), metadata.thumbnail.size(), DecodeRequest(), decoded) == noErr) {
+            // The stored thumbnail is in the colours of its image: it takes
+            // the image's profile.
+            ImageInfo image;
+            if (decoded.info.iccProfile.empty() && ReadImageInfo(data, size, image) == noErr
+                && image.model == ImageColorModel::kRGB)
+                decoded.info.iccProfile = std::move(image.iccProfile);
             return ThumbnailFrom(decoded, maxSide);
+        }
     }
     if (!always && !ifAbsent)
         return nullptr;

@@ -142,6 +142,11 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
             handler->SetPreview(on);
     };
 
+    // A picture that cannot be decoded leaves its box empty: such a page is
+    // not printed or saved (the operator was told which file it is).
+    const unsigned long undecodable = handler ? handler->UndecodableReads() : 0;
+    auto lacksPicture = [handler, undecodable] { return handler && handler->UndecodableReads() != undecodable; };
+
     GWorldPtr page = nullptr;
     try {
         templateInfo info = fCanvas->templateInfo;
@@ -179,7 +184,9 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
         ResetRunningVariables(view);
 
         page = view->Draw4Printing(resolution, startImage, &info, nullptr, CRect_AC(), false);
-        if (getAppMode() != 5)
+        if (lacksPicture())
+            page = myDisposeGWorld(page, false);
+        if (page && getAppMode() != 5)
             applyPageEffects(page, *fCanvas);
 
         const short mode = info.templateMode1;
@@ -229,6 +236,8 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
                     gProgressIndicator->StartIdling();
                 page = view->Draw4Printing(resolution, mode == 3 ? view->fNextImage : short(next + 1), &info,
                                            nullptr, CRect_AC(), false);
+                if (lacksPicture())
+                    page = myDisposeGWorld(page, false);
                 if (!page)
                     break;
                 applyPageEffects(page, *fCanvas);

@@ -1,17 +1,22 @@
 // An image drawn into its thumbnail cell through the current input handler:
 // the thumbnail kept at the fitted size and read once, group photos read
-// unturned, unreadable files, the label and mark box of the enclosing view,
-// and the orientation.
+// unturned, unreadable files and pictures that cannot be decoded, the label
+// and mark box of the enclosing view, and the orientation.
 
 #include "sittings/TImageFileObject.h"
 
 #include "imaging/Offscreen.h"
 #include "sittings/ImageListTestSupport.h"
+#include "sittings/TAllFilesHandler.h"
+
+#include "support/ImageFixtures.h"
+#include "support/RecordingAlertPresenter.h"
 
 #include "foundation/FileTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -160,6 +165,47 @@ TEST_F(ThumbnailCells, AnUnreadableFileIsReadOnceButItsLabelAndMarkFollowTheMark
         EXPECT_EQ(markBox->IsOn(), marked);
     }
     EXPECT_EQ(handler.reads.size(), 1u);
+}
+
+// A JPEG cut off far before the size it declares, read by the station's own
+// reader: its cell is crossed out in red, and the operator is told once,
+// from the event loop rather than inside the drawing.
+TEST_F(ThumbnailCells, APictureThatCannotBeDecodedIsCrossedOutAndToldOnce)
+{
+    imagefixtures::JPEGOptions grain;
+    grain.noise = 20;
+    imagefixtures::Bytes cut = imagefixtures::MakeJPEG(320, 240, grain);
+    cut.resize(cut.size() / 3);
+    const std::string folder = filetest::Scratch("cut");
+    imagefixtures::WriteFile(folder + "/IMG_0003.JPG", cut);
+    TAllFilesHandler reader;
+    reader.AddFileToList(filetest::ItemSpec(folder, "IMG_0003.JPG"));
+    ASSERT_EQ(reader.GetNumberOfFiles(), 1);
+    setCurrentInputHandler(&reader);
+    TImageFileObject* picture = reader.GetFileList()->GetImage(1);
+    vorltest::RecordingAlertPresenter alerts;
+    for (int pass = 0; pass < 2; ++pass) {
+        ClearCell();
+        picture->DrawContents(cell, 1);
+        cell->Focus();
+        const Rect extent = cell->GetExtent().ToRect();
+        for (const Point where : { Point { 1, 1 }, Point { 1, short(extent.right / 2) } }) {
+            RGBColor colour;
+            GetCPixel(where.h, where.v, &colour);
+            EXPECT_GT(colour.red, 0xC000) << where.h; // the red frame of the cross
+            EXPECT_LT(colour.green, 0x4000) << where.h;
+        }
+    }
+    EXPECT_TRUE(picture->IsUnreadable());
+    if (gApplication) {
+        EXPECT_TRUE(alerts.Messages().empty()) << "no alert inside a drawing";
+        gApplication->RunPostedCommands();
+    }
+    reader.SetCurrentFile(1);
+    EXPECT_EQ(reader.GetPreviewImage(), nullptr);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Unable to open image file: IMG_0003.JPG" });
+    reader.ClearFileList();
+    setCurrentInputHandler(&handler);
 }
 
 TEST_F(ThumbnailCells, OrientationFollowsTheThumbnailReadWithTheImagesOwnIndex)
