@@ -18,6 +18,7 @@
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellEdits.h"
 
+#include "base/HugePages.h"
 #include "base/MacMemory.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -313,6 +314,7 @@ pixeli* TShellKeyMgr::newMap(bool cleared) const
     if (fPixelCount == 0)
         return nullptr;
     auto* map = reinterpret_cast<pixeli*>(NewPtr(Size(fPixelCount * sizeof(pixeli))));
+    PreferHugePages(map, fPixelCount * sizeof(pixeli));
     if (map && cleared)
         clearMap(map);
     return map;
@@ -322,7 +324,9 @@ unsigned char* TShellKeyMgr::newBackgroundMap() const
 {
     if (fPixelCount == 0)
         return nullptr;
-    return reinterpret_cast<unsigned char*>(NewPtr(Size(fPixelCount * 4)));
+    auto* map = reinterpret_cast<unsigned char*>(NewPtr(Size(fPixelCount * 4)));
+    PreferHugePages(map, fPixelCount * 4);
+    return map;
 }
 
 void TShellKeyMgr::clearMap(pixeli* map) const
@@ -771,7 +775,7 @@ constexpr long kShownRowsAtOnce = 16;
 
 } // namespace
 
-const pixeli* TShellKeyMgr2::shownRows(long first, long last, pixeli* work, int slots) const
+const pixeli* TShellKeyMgr2::shownRows(long first, long last, pixeli* work, int parts) const
 {
     const std::size_t width = std::size_t(fWidth);
     const std::size_t count = std::size_t(last - first) * width;
@@ -791,7 +795,7 @@ const pixeli* TShellKeyMgr2::shownRows(long first, long last, pixeli* work, int 
         background[i] = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
     std::memset(static_cast<void*>(composite), 0, count * sizeof(pixeli));
     fEngine.composite(keyed, background, composite, matte, fWidth, int(last - first));
-    if (fDoExternalMask && slots > 3) {
+    if (fDoExternalMask && parts > 3) {
         pixeli* mixed = work + 3 * count;
         finalCompositeRun(fFGMap + at, composite, mixed, long(count));
         return mixed;
@@ -809,21 +813,21 @@ bool TShellKeyMgr2::forShownRows(const Show& show) const
     const std::size_t run = std::size_t(kShownRowsAtOnce) * std::size_t(fWidth);
     // The final composite's rows first: without them the plain composite
     // shows.
-    int slots = fDisplayMode == 0 && fDoExternalMask ? 4 : 3;
-    Ptr work = NewPtr(Size(std::size_t(bands) * run * std::size_t(slots) * sizeof(pixeli)));
-    if (!work && slots == 4) {
-        slots = 3;
-        work = NewPtr(Size(std::size_t(bands) * run * std::size_t(slots) * sizeof(pixeli)));
+    int parts = fDisplayMode == 0 && fDoExternalMask ? 4 : 3;
+    Ptr work = NewPtr(Size(std::size_t(bands) * run * std::size_t(parts) * sizeof(pixeli)));
+    if (!work && parts == 4) {
+        parts = 3;
+        work = NewPtr(Size(std::size_t(bands) * run * std::size_t(parts) * sizeof(pixeli)));
     }
     if (!work)
         return false;
-    if (slots == 4)
+    if (parts == 4)
         initUInt8ToFloatTable(gUInt8ToFloatTable); // read by every band
     runKeyBands(bands, height, [&](int band, long first, long last) {
-        pixeli* mine = reinterpret_cast<pixeli*>(work) + std::size_t(band) * run * std::size_t(slots);
+        pixeli* mine = reinterpret_cast<pixeli*>(work) + std::size_t(band) * run * std::size_t(parts);
         for (long from = first; from < last; from += kShownRowsAtOnce) {
             const long to = std::min(last, from + kShownRowsAtOnce);
-            show(from, to, shownRows(from, to, mine, slots));
+            show(from, to, shownRows(from, to, mine, parts));
         }
     });
     DisposePtr(work);

@@ -345,9 +345,9 @@ private:
     void runKeyingPass();
     void fillOutputWorld();
     // Rows first ... last - 1 of what the output shows. `work` holds
-    // `slots` runs of width x (last - first) pixels (4 with the final
+    // `parts` runs of width x (last - first) pixels (4 with the final
     // composite, else 3); returns the run that holds the rows.
-    const pixeli* shownRows(long first, long last, pixeli* work, int slots) const;
+    const pixeli* shownRows(long first, long last, pixeli* work, int parts) const;
     // Calls show(first, last, rows) for runs of rows covering the image, in
     // bands on the worker pool; false when its work rows cannot be had.
     template <class Show>
