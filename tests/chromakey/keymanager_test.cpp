@@ -8,6 +8,7 @@
 #include "support/GreenScreenFrame.h"
 
 #include "chromakey/PrintKeying.h"
+#include "imaging/WorkerPool.h"
 #include "keyer/Composite.h"
 #include "keyer/KeyPass.h"
 #include "keyer/MatteFilters.h"
@@ -524,6 +525,8 @@ TEST_F(KeyManager, OutputIsTheWholeMapPassByteForByte)
     // height that is no multiple of the rows made at once, and the defocus
     // that reads across them.
     constexpr int kW = 301, kH = 203;
+    // On the worker pool, as the application keys: several bands at once.
+    ASSERT_EQ(MPJobs_Init(), 0);
     const greenscreen::Frame frame = greenscreen::MakeFrame(kW, kH); // alpha: the coverage
     const FSSpec masked = NewImage("masked", "{{100, 60}, {80, 90}}");
     struct Case {
