@@ -770,8 +770,9 @@ void TShellKeyMgr2::runKeyingPass()
 
 namespace {
 
-// Rows of the output made at a time by one band.
-constexpr long kShownRowsAtOnce = 16;
+// Pixels of the output a band makes at a time (whole rows, at least one):
+// its work rows stay in the processor's cache.
+constexpr long kShownPixelsAtOnce = 65536;
 
 } // namespace
 
@@ -810,7 +811,8 @@ bool TShellKeyMgr2::forShownRows(const Show& show) const
         return false;
     const long height = fHeight;
     const int bands = keyBandCount(height);
-    const std::size_t run = std::size_t(kShownRowsAtOnce) * std::size_t(fWidth);
+    const long rowsAtOnce = std::max(1L, kShownPixelsAtOnce / long(fWidth));
+    const std::size_t run = std::size_t(rowsAtOnce) * std::size_t(fWidth);
     // The final composite's rows first: without them the plain composite
     // shows.
     int parts = fDisplayMode == 0 && fDoExternalMask ? 4 : 3;
@@ -825,8 +827,8 @@ bool TShellKeyMgr2::forShownRows(const Show& show) const
         initUInt8ToFloatTable(gUInt8ToFloatTable); // read by every band
     runKeyBands(bands, height, [&](int band, long first, long last) {
         pixeli* mine = reinterpret_cast<pixeli*>(work) + std::size_t(band) * run * std::size_t(parts);
-        for (long from = first; from < last; from += kShownRowsAtOnce) {
-            const long to = std::min(last, from + kShownRowsAtOnce);
+        for (long from = first; from < last; from += rowsAtOnce) {
+            const long to = std::min(last, from + rowsAtOnce);
             show(from, to, shownRows(from, to, mine, parts));
         }
     });

@@ -10,6 +10,7 @@
 #include "chromakey/PrintKeying.h"
 #include "imaging/WorkerPool.h"
 #include "keyer/Composite.h"
+#include "keyer/KeyBands.h"
 #include "keyer/KeyPass.h"
 #include "keyer/MatteFilters.h"
 
@@ -521,11 +522,11 @@ TEST_F(KeyManager, OutputIsTheWholeMapPassByteForByte)
 {
     // The manager keeps the background at 4 bytes a pixel and makes the
     // composite and the matte a few rows at a time as it fills the output;
-    // what the operator sees is still the pass over whole 16-bit maps. A
-    // height that is no multiple of the rows made at once, and the defocus
-    // that reads across them.
-    constexpr int kW = 301, kH = 203;
-    // On the worker pool, as the application keys: several bands at once.
+    // what the operator sees is still the pass over whole 16-bit maps. On
+    // the worker pool (several bands at once) and on one thread (one band
+    // in several runs of rows, the last one short), with the defocus that
+    // reads across them.
+    constexpr int kW = 700, kH = 150;
     ASSERT_EQ(MPJobs_Init(), 0);
     const greenscreen::Frame frame = greenscreen::MakeFrame(kW, kH); // alpha: the coverage
     const FSSpec masked = NewImage("masked", "{{100, 60}, {80, 90}}");
@@ -534,16 +535,23 @@ TEST_F(KeyManager, OutputIsTheWholeMapPassByteForByte)
         short displayMode, externalMask;
         bool exclusionMask;
     };
+    // Each case shows the other display mode after it from the same pass.
     const Case cases[] = {
         { "composite", 0, 0, false },
-        { "matte", 1, 0, false },
         { "final composite by the photograph's alpha", 0, 1, false },
-        { "matte with the final composite asked for", 1, 1, false },
-        { "composite with an exclusion mask", 0, 0, true },
+        { "matte with an exclusion mask", 1, 0, true },
         { "final composite with an exclusion mask", 0, 1, true },
     };
+    for (const bool onePool : { true, false })
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (onePool ? " (worker pool)" : " (one thread)"));
+        const KeyBandScheduler pool = SetKeyBandScheduler(KeyBandScheduler {});
+        if (onePool)
+            SetKeyBandScheduler(pool);
+        struct Restore {
+            KeyBandScheduler pool;
+            ~Restore() { SetKeyBandScheduler(pool); }
+        } restore { pool };
         TShellKeyMgr2 manager;
         GWorldPtr bg = Owned(WorldFromBytes(greenscreen::MakeBackground(kW, kH), kW, kH));
         GWorldPtr out = Owned(NewWorld(kW, kH));
@@ -568,7 +576,6 @@ TEST_F(KeyManager, OutputIsTheWholeMapPassByteForByte)
         for (std::size_t i = 0; i < shown.size(); ++i)
             differing += shown[i] != expected.world[i];
         EXPECT_EQ(differing, 0u);
-        // Both display modes from the one pass.
         manager.SetDisplayMode(short(1 - c.displayMode));
         manager.DisplayImage();
         EXPECT_EQ(manager.Engine().PassCount(), 1);
