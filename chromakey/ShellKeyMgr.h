@@ -18,9 +18,10 @@
 // from the keyed map and the background a few rows at a time as the output
 // world is filled, so a display mode or the final composite still needs no
 // new keying pass. 20 bytes a pixel in all: a 60 MP picture with its three
-// worlds keys within 2 GB. The maps are allocated uncleared and cleared or
-// filled in bands on the worker pool, so that their pages are first touched
-// on every core rather than on the main thread.
+// worlds keys within 2 GB. The maps are allocated uncleared, in huge pages
+// where the system gives them, and cleared or filled in bands on the worker
+// pool, so that their pages are first touched on every core rather than
+// zeroed once more on the main thread.
 //
 // Results are 16-bit: 0 success, -1 failure, -2 a required world missing.
 // Main thread only: a manager's calls run synchronously; the conversions, the
