@@ -460,24 +460,28 @@ void PrepareManager(TShellKeyMgr2& manager, ManagerFrames& frames)
     manager.SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
 }
 
-// The first key of a picture by a new manager: false when a step failed.
-bool FirstKey(GWorldPtr fg, GWorldPtr bg, GWorldPtr out, const fixcoef& key, double* initializeSeconds = nullptr)
+// The first key of a picture by a new manager, kept in `manager`: false
+// when a step failed.
+bool FirstKey(std::unique_ptr<TShellKeyMgr2>& manager, GWorldPtr fg, GWorldPtr bg, GWorldPtr out, const fixcoef& key,
+              double* initializeSeconds = nullptr)
 {
     const auto start = std::chrono::steady_clock::now();
-    TShellKeyMgr2 manager;
-    manager.SetFGGWorldPtr(fg);
-    manager.SetBGGWorldPtr(bg);
-    if (manager.Initialize() != 0)
+    manager = std::make_unique<TShellKeyMgr2>();
+    manager->SetFGGWorldPtr(fg);
+    manager->SetBGGWorldPtr(bg);
+    if (manager->Initialize() != 0)
         return false;
     if (initializeSeconds)
         *initializeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    manager.SetOutGWorldPtr(out);
-    manager.SetParameters(key);
-    manager.SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
-    manager.DisplayImage();
-    return manager.Engine().PassCount() == 1;
+    manager->SetOutGWorldPtr(out);
+    manager->SetParameters(key);
+    manager->SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
+    manager->DisplayImage();
+    return manager->Engine().PassCount() == 1;
 }
 
+// Each round: the last round's manager (or FFmpeg's graph) let go and the
+// free memory handed back to the system, untimed; then the first key.
 void BM_FirstKey_Ours(benchmark::State& state)
 {
     MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
@@ -487,20 +491,23 @@ void BM_FirstKey_Ours(benchmark::State& state)
         return;
     }
     const fixcoef key = GreenKey();
+    std::unique_ptr<TShellKeyMgr2> manager;
     double initializing = 0, total = 0;
     long keys = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        manager.reset();
         malloc_trim(0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        if (!FirstKey(frames.fgWorld, frames.bgWorld, frames.outWorld, key, &initializing)) {
+        if (!FirstKey(manager, frames.fgWorld, frames.bgWorld, frames.outWorld, key, &initializing)) {
             state.SkipWithError("the first key failed");
             return;
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++keys;
     }
+    manager.reset();
     state.counters["first_key_latency_ms"] = total / double(std::max(1L, keys)) * 1e3;
     state.counters["initialize_ms"] = initializing / double(std::max(1L, keys)) * 1e3;
     state.SetLabel("new manager: Initialize + DisplayImage " + SizeOf(kWidth, kHeight) + ", worker pool");
@@ -510,19 +517,20 @@ void BM_FirstKey_FFmpeg(benchmark::State& state)
 {
     const ManagerFrames& frames = FramesOfSize(kWidth, kHeight);
     World out(kPixels * 4);
+    std::unique_ptr<bench::AvKeyingPeer> peer;
     for (auto _ : state) {
         state.PauseTiming();
+        peer.reset();
         malloc_trim(0);
         state.ResumeTiming();
-        bench::AvKeyingPeer peer(kWidth, kHeight, kPeerKey, 0);
-        if (!peer.key(frames.fg.data(), frames.bg.data(), out.data())) {
-            state.SkipWithError(("libavfilter: " + peer.error()).c_str());
+        peer = std::make_unique<bench::AvKeyingPeer>(kWidth, kHeight, kPeerKey, 0);
+        if (!peer->key(frames.fg.data(), frames.bg.data(), out.data())) {
+            state.SkipWithError(("libavfilter: " + peer->error()).c_str());
             return;
         }
         benchmark::DoNotOptimize(out.data());
-        state.PauseTiming(); // the graph's teardown is not the operator's wait
     }
-    state.ResumeTiming();
+    peer.reset();
     state.SetLabel("libavfilter's first frame, graph made anew, automatic threads");
 }
 
@@ -736,7 +744,8 @@ int MeasureFirstKey60Here(const std::string& what)
     const auto began = std::chrono::steady_clock::now();
     bool ok = false;
     if (ours) {
-        ok = FirstKey(fgWorld, bgWorld, outWorld, key);
+        std::unique_ptr<TShellKeyMgr2> manager;
+        ok = FirstKey(manager, fgWorld, bgWorld, outWorld, key);
     } else {
         bench::AvKeyingPeer peer(k60W, k60H, kPeerKey, 0);
         ok = peer.key(fg.data(), bg.data(), out.data());
