@@ -20,6 +20,15 @@
 // FFmpeg's in a process of its own; and the matte's quality against the frame's known alpha
 // beside FFmpeg's best setting.
 //
+// The first key of a picture, as the drop page and the preview's chroma-key
+// mode show it: a new key manager, Initialize, the key, DisplayImage, from
+// memory handed back to the system first (as after pictures of other
+// sizes), against FFmpeg's first frame of the same picture (its graph and
+// scalers made anew, automatic threads), at 24 MP in this process and at
+// 60 MP in a freshly started process of this benchmark each, with that
+// process's peak memory, its three 32-bit pictures (or FFmpeg's two inputs
+// and its output) included.
+//
 // What the operator waits for after releasing a drag in the chroma-key view:
 // the manager's rectangle edit (Reshape over 400 x 300, thinned to 7,676
 // single-sample edits, and over 256 x 128, the largest rectangle sampled
@@ -451,6 +460,80 @@ void PrepareManager(TShellKeyMgr2& manager, ManagerFrames& frames)
     manager.SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
 }
 
+// The first key of a picture by a new manager, kept in `manager`: false
+// when a step failed.
+bool FirstKey(std::unique_ptr<TShellKeyMgr2>& manager, GWorldPtr fg, GWorldPtr bg, GWorldPtr out, const fixcoef& key,
+              double* initializeSeconds = nullptr)
+{
+    const auto start = std::chrono::steady_clock::now();
+    manager = std::make_unique<TShellKeyMgr2>();
+    manager->SetFGGWorldPtr(fg);
+    manager->SetBGGWorldPtr(bg);
+    if (manager->Initialize() != 0)
+        return false;
+    if (initializeSeconds)
+        *initializeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    manager->SetOutGWorldPtr(out);
+    manager->SetParameters(key);
+    manager->SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
+    manager->DisplayImage();
+    return manager->Engine().PassCount() == 1;
+}
+
+// Each round: the last round's manager (or FFmpeg's graph) let go and the
+// free memory handed back to the system, untimed; then the first key.
+void BM_FirstKey_Ours(benchmark::State& state)
+{
+    MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
+    ManagerFrames& frames = FramesOfSize(kWidth, kHeight);
+    if (!frames.fgWorld || !frames.bgWorld || !frames.outWorld) {
+        state.SkipWithError("the worlds could not be made");
+        return;
+    }
+    const fixcoef key = GreenKey();
+    std::unique_ptr<TShellKeyMgr2> manager;
+    double initializing = 0, total = 0;
+    long keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!FirstKey(manager, frames.fgWorld, frames.bgWorld, frames.outWorld, key, &initializing)) {
+            state.SkipWithError("the first key failed");
+            return;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++keys;
+    }
+    manager.reset();
+    state.counters["first_key_latency_ms"] = total / double(std::max(1L, keys)) * 1e3;
+    state.counters["initialize_ms"] = initializing / double(std::max(1L, keys)) * 1e3;
+    state.SetLabel("new manager: Initialize + DisplayImage " + SizeOf(kWidth, kHeight) + ", worker pool");
+}
+
+void BM_FirstKey_FFmpeg(benchmark::State& state)
+{
+    const ManagerFrames& frames = FramesOfSize(kWidth, kHeight);
+    World out(kPixels * 4);
+    std::unique_ptr<bench::AvKeyingPeer> peer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+        peer = std::make_unique<bench::AvKeyingPeer>(kWidth, kHeight, kPeerKey, 0);
+        if (!peer->key(frames.fg.data(), frames.bg.data(), out.data())) {
+            state.SkipWithError(("libavfilter: " + peer->error()).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    peer.reset();
+    state.SetLabel("libavfilter's first frame, graph made anew, automatic threads");
+}
+
 // Arg 0: Initialize + DisplayImage; arg 1: the re-key after a click.
 void BM_KeyManager(benchmark::State& state)
 {
@@ -483,12 +566,13 @@ void BM_KeyManager(benchmark::State& state)
         state.SkipWithError("a keying pass did not run");
         return;
     }
-    // The conversions alone: both worlds to maps and the composite back.
+    // The conversions alone: both worlds to maps, and the output refilled
+    // without a pass (the composite made and put into the world).
     const auto start = Clock::now();
     manager.ConvertFGGWorldToPIXELMap();
     manager.ConvertBGGWorldToPIXELMap();
     const auto toMaps = Clock::now();
-    manager.ConvertPIXELMapToGWorld(frames.outWorld, manager.GetCompositeMap());
+    manager.DisplayImage();
     const auto done = Clock::now();
     const double perPass = seconds / double(std::max(1L, passes));
     if (!rekey)
@@ -618,13 +702,68 @@ long StatusKilobytes(const char* field)
 constexpr char kPeakFlag[] = "--peak-of=";
 constexpr char kPeakOurs[] = "ours";
 constexpr char kPeakFFmpeg[] = "ffmpeg";
+// The first key of a 60 MP picture (a 9504 x 6336 frame), ours or FFmpeg's.
+constexpr char kFirstKey60Ours[] = "first-key-60-ours";
+constexpr char kFirstKey60FFmpeg[] = "first-key-60-ffmpeg";
+constexpr int k60W = 9504, k60H = 6336;
 
 // In the fresh process: makes what the keying reads (the frames, the
 // exclusion-mask image, the worker pool as the application starts it),
 // restarts the peak from there and runs `what` once. The added peak in bytes
 // is written to standard output; negative on failure.
+// In the fresh process: the first key of a 60 MP picture, from the pictures
+// as the caller holds them (ours: the three worlds; FFmpeg: the two input
+// frames and its output frame). Writes the key's seconds and the process's
+// peak beyond what it held at its start, in bytes (negative on failure).
+int MeasureFirstKey60Here(const std::string& what)
+{
+    MPJobs_Init();
+    const long start = StatusKilobytes("VmRSS");
+    const bool ours = what == kFirstKey60Ours;
+    World fg = Opaque(greenscreen::MakeFrame(k60W, k60H).argb);
+    World bg = greenscreen::MakeBackground(k60W, k60H);
+    GWorldPtr fgWorld = nullptr, bgWorld = nullptr, outWorld = nullptr;
+    World out;
+    if (ours) {
+        fgWorld = WorldOf(fg, k60W, k60H);
+        bgWorld = WorldOf(bg, k60W, k60H);
+        outWorld = WorldOf(bg, k60W, k60H);
+        World().swap(fg);
+        World().swap(bg);
+        if (!fgWorld || !bgWorld || !outWorld) {
+            std::printf("-1 -1\n");
+            return 1;
+        }
+    } else {
+        out.assign(std::size_t(k60W) * k60H * 4, 0);
+    }
+    const fixcoef key = GreenKey();
+    // Free heap pages go back to the system; the peak restarts here.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto began = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (ours) {
+        std::unique_ptr<TShellKeyMgr2> manager;
+        ok = FirstKey(manager, fgWorld, bgWorld, outWorld, key);
+    } else {
+        bench::AvKeyingPeer peer(k60W, k60H, kPeerKey, 0);
+        ok = peer.key(fg.data(), bg.data(), out.data());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const long peak = StatusKilobytes("VmHWM");
+    if (!ok || start < 0 || peak < 0) {
+        std::printf("-1 -1\n");
+        return 1;
+    }
+    std::printf("%.6f %.0f\n", seconds, double(peak - start) * 1024.0);
+    return 0;
+}
+
 int MeasurePeakHere(const std::string& what)
 {
+    if (what == kFirstKey60Ours || what == kFirstKey60FFmpeg)
+        return MeasureFirstKey60Here(what);
     MPJobs_Init();
     const PrintFrames& frames = ThePrintFrames();
     std::function<bool()> run;
@@ -661,11 +800,22 @@ int MeasurePeakHere(const std::string& what)
 // benchmark (spawned, never forked: a child forked from this process would
 // inherit a worker pool without its threads); negative on failure or when
 // it has not answered within two minutes.
+std::string AnswerOfFreshProcess(const char* what);
+
 double PeakBytesInFreshProcess(const char* what)
+{
+    const std::string answer = AnswerOfFreshProcess(what);
+    return answer.empty() ? -1 : std::atof(answer.c_str());
+}
+
+// The last line `what` wrote in a freshly started process of this
+// benchmark; empty on failure or when it has not answered within two
+// minutes.
+std::string AnswerOfFreshProcess(const char* what)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return -1;
+        return std::string();
     const std::string flag = std::string(kPeakFlag) + what;
     char self[] = "/proc/self/exe";
     char* argv[] = { self, const_cast<char*>(flag.c_str()), nullptr };
@@ -678,10 +828,10 @@ double PeakBytesInFreshProcess(const char* what)
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        return -1;
+        return std::string();
     }
     std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -711,13 +861,35 @@ double PeakBytesInFreshProcess(const char* what)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+        return std::string();
     // The answer is the last line the process wrote (the library may log before it).
     while (!answer.empty() && answer.back() == '\n')
         answer.pop_back();
     const std::size_t line = answer.rfind('\n');
-    return std::atof(answer.c_str() + (line == std::string::npos ? 0 : line + 1));
+    return answer.substr(line == std::string::npos ? 0 : line + 1);
 }
+
+// The first key of a 60 MP picture in a fresh process: its seconds as the
+// iteration's time, its peak memory as a counter.
+void FirstKey60(benchmark::State& state, const char* what)
+{
+    double peak = -1;
+    for (auto _ : state) {
+        const std::string answer = AnswerOfFreshProcess(what);
+        double seconds = -1;
+        if (answer.empty() || std::sscanf(answer.c_str(), "%lf %lf", &seconds, &peak) != 2 || seconds <= 0) {
+            state.SkipWithError("the fresh process measured nothing");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_bytes_per_pixel"] = peak / (double(k60W) * k60H);
+    state.SetLabel(SizeOf(k60W, k60H) + ", fresh process, peak with the pictures");
+}
+
+void BM_FirstKey60MP_Ours(benchmark::State& state) { FirstKey60(state, kFirstKey60Ours); }
+void BM_FirstKey60MP_FFmpeg(benchmark::State& state) { FirstKey60(state, kFirstKey60FFmpeg); }
 
 void BM_PrintKeying(benchmark::State& state)
 {
@@ -886,6 +1058,10 @@ BENCHMARK(BM_KeyManager)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKey_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKey_FFmpeg)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKey60MP_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKey60MP_FFmpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReshapeAfterDrag)
     ->Args({ 400, 300 })
     ->Args({ 256, 128 })

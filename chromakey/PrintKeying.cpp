@@ -44,14 +44,18 @@ pixeli computePixelWithJunkMask(pixeli fg, pixeli composite, unsigned char weigh
     return pixeli { mix(fg.r, composite.r), mix(fg.g, composite.g), mix(fg.b, composite.b), 0 };
 }
 
+void finalCompositeRun(const pixeli* fg, const pixeli* composite, pixeli* out, long count)
+{
+    for (long i = 0; i < count; ++i)
+        out[i] = computePixelWithJunkMask(fg[i], composite[i], static_cast<unsigned char>(fg[i].a >> 8));
+}
+
 int doFinalComposite(const pixeli* fg, const pixeli* composite, pixeli* out, long width, long height)
 {
     if (width < 0 || height < 0)
         return -1;
     initUInt8ToFloatTable(gUInt8ToFloatTable);
-    const long count = width * height;
-    for (long i = 0; i < count; ++i)
-        out[i] = computePixelWithJunkMask(fg[i], composite[i], static_cast<unsigned char>(fg[i].a >> 8));
+    finalCompositeRun(fg, composite, out, width * height);
     return 0;
 }
 

@@ -27,6 +27,10 @@ pixeli computePixelWithJunkMask(pixeli fg, pixeli composite, unsigned char weigh
 // width x height mixed pixels, each weighted by the high byte of the
 // foreground pixel's alpha: 0, or -1 (nothing written) for a negative side.
 int doFinalComposite(const pixeli* fg, const pixeli* composite, pixeli* out, long width, long height);
+// The same over `count` pixels with the table already filled
+// (initUInt8ToFloatTable): it only reads the table, so runs of one image may
+// be made at once on several threads.
+void finalCompositeRun(const pixeli* fg, const pixeli* composite, pixeli* out, long count);
 
 // The scaling factor of print keying: the template resolution over the
 // current canvas's (over 72 in a print preview); 1.0 without a canvas

@@ -12,15 +12,18 @@
 #include "prefs/PreviewPrefs.h"
 
 #include "keyer/Composite.h"
+#include "keyer/KeyBands.h"
 #include "keyer/Histogram.h"
 #include "keyer/KeyPass.h"
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellEdits.h"
 
+#include "base/HugePages.h"
 #include "base/MacMemory.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -210,7 +213,7 @@ void PBSetup::maskpp(pixeli* map, int width, int height)
     doDefocusMask(map, width, height, fDefocus, fInward, fShrink);
 }
 
-void PBSetup::composite(const pixeli* keyed, const pixeli* bg, pixeli* comp, pixeli* matte, int width, int height)
+void PBSetup::composite(const pixeli* keyed, const pixeli* bg, pixeli* comp, pixeli* matte, int width, int height) const
 {
     doComposite(keyed, bg, comp, matte, width, height);
 }
@@ -306,14 +309,47 @@ std::size_t TShellKeyMgr::computePixelCount()
     return fPixelCount;
 }
 
-pixeli* TShellKeyMgr::newMap() const
+pixeli* TShellKeyMgr::newMap(bool cleared) const
 {
     if (fPixelCount == 0)
         return nullptr;
-    return reinterpret_cast<pixeli*>(NewPtrClear(Size(fPixelCount * sizeof(pixeli))));
+    auto* map = reinterpret_cast<pixeli*>(NewPtr(Size(fPixelCount * sizeof(pixeli))));
+    PreferHugePages(map, fPixelCount * sizeof(pixeli));
+    if (map && cleared)
+        clearMap(map);
+    return map;
+}
+
+unsigned char* TShellKeyMgr::newBackgroundMap() const
+{
+    if (fPixelCount == 0)
+        return nullptr;
+    auto* map = reinterpret_cast<unsigned char*>(NewPtr(Size(fPixelCount * 4)));
+    PreferHugePages(map, fPixelCount * 4);
+    return map;
+}
+
+void TShellKeyMgr::clearMap(pixeli* map) const
+{
+    if (!map || fPixelCount == 0)
+        return;
+    const std::size_t width = std::size_t(fWidth);
+    runKeyBands(long(fHeight), [&](long first, long last) {
+        std::memset(static_cast<void*>(map + std::size_t(first) * width), 0,
+                    std::size_t(last - first) * width * sizeof(pixeli));
+    });
 }
 
 void TShellKeyMgr::releaseMap(pixeli*& map)
+{
+    if (map) {
+        DisposePtr(reinterpret_cast<Ptr>(map));
+        checkMyMemError(MemError());
+    }
+    map = nullptr;
+}
+
+void TShellKeyMgr::releaseMap(unsigned char*& map)
 {
     if (map) {
         DisposePtr(reinterpret_cast<Ptr>(map));
@@ -327,18 +363,19 @@ bool TShellKeyMgr::AllocateMemory()
     if (computePixelCount() == 0)
         return false;
     TShellKeyMgr::CleanMemory();
-    fFGMap = newMap();
-    fBGMap = newMap();
-    fMatteMap = newMap();
-    fKeyedMap = newMap();
-    return fFGMap && fBGMap && fMatteMap && fKeyedMap;
+    // The foreground and background maps are filled whole by their
+    // conversions; only the keyed map is read before a pass writes it.
+    fFGMap = newMap(false);
+    fBGMap = newBackgroundMap();
+    fKeyedMap = newMap(true);
+    return fFGMap && fBGMap && fKeyedMap;
 }
 
 bool TShellKeyMgr::AllocateMemory1()
 {
     computePixelCount();
     releaseMap(fFGMap);
-    fFGMap = newMap();
+    fFGMap = newMap(false);
     return fFGMap != nullptr;
 }
 
@@ -346,26 +383,37 @@ bool TShellKeyMgr::AllocateMemory2()
 {
     computePixelCount();
     releaseMap(fBGMap);
-    fBGMap = newMap();
+    fBGMap = newBackgroundMap();
     return fBGMap != nullptr;
 }
 
 bool TShellKeyMgr::AllocateMemory3()
 {
     computePixelCount();
-    releaseMap(fMatteMap);
     releaseMap(fKeyedMap);
-    fMatteMap = newMap();
-    fKeyedMap = newMap();
-    return fMatteMap && fKeyedMap;
+    fKeyedMap = newMap(true);
+    return fKeyedMap != nullptr;
 }
 
 void TShellKeyMgr::CleanMemory()
 {
     releaseMap(fFGMap);
     releaseMap(fBGMap);
-    releaseMap(fMatteMap);
     releaseMap(fKeyedMap);
+}
+
+std::size_t TShellKeyMgr::MapBytes() const
+{
+    return (fFGMap ? fPixelCount * sizeof(pixeli) : 0) + (fBGMap ? fPixelCount * 4 : 0)
+        + (fKeyedMap ? fPixelCount * sizeof(pixeli) : 0);
+}
+
+pixeli TShellKeyMgr::GetBGPixel(std::size_t index) const
+{
+    if (!fBGMap || index >= fPixelCount)
+        return pixeli {};
+    const unsigned char* p = fBGMap + index * 4;
+    return pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
 }
 
 short TShellKeyMgr::checkWorlds(int& width, int& height) const
@@ -404,6 +452,12 @@ short TShellKeyMgr::Initialize()
     short result = ConvertFGGWorldToPIXELMap();
     if (result == 0)
         result = ConvertBGGWorldToPIXELMap();
+    if (result != 0) {
+        // Nothing of the pixels' memory before them is keyed.
+        clearMap(fFGMap);
+        if (fBGMap)
+            std::memset(fBGMap, 0, fPixelCount * 4);
+    }
     return result;
 }
 
@@ -463,6 +517,22 @@ short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
             for (int h = 0; h < width; ++h, p += 4, ++to)
                 *to = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
         }
+    });
+    return 0;
+}
+
+short TShellKeyMgr::ConvertBGGWorldToPIXELMap()
+{
+    if (!CanConvert(fBGWorld, fBGMap, fWidth, fHeight))
+        return -1;
+    const int width = fWidth, height = fHeight;
+    const LockedWorld locked(fBGWorld);
+    if (!locked.ok())
+        return -1;
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    runKeyBands(long(height), [&](long first, long last) {
+        for (long v = first; v < last; ++v)
+            std::memcpy(fBGMap + std::size_t(v) * rowBytes, locked.pixel(0, int(v)), rowBytes);
     });
     return 0;
 }
@@ -530,32 +600,27 @@ bool TShellKeyMgr2::AllocateMemory()
 {
     if (computePixelCount() == 0)
         return false;
-    const bool base = TShellKeyMgr::AllocateMemory();
-    return AllocateOwnMaps() && base;
+    releaseMap(fExclusionMap);
+    return TShellKeyMgr::AllocateMemory();
 }
 
 bool TShellKeyMgr2::AllocateMemory3()
 {
     if (computePixelCount() == 0)
         return false;
-    const bool base = TShellKeyMgr::AllocateMemory3();
-    return AllocateOwnMaps() && base;
-}
-
-bool TShellKeyMgr2::AllocateOwnMaps()
-{
     releaseMap(fExclusionMap);
-    releaseMap(fCompositeMap);
-    fExclusionMap = newMap();
-    fCompositeMap = newMap();
-    return fExclusionMap && fCompositeMap;
+    return TShellKeyMgr::AllocateMemory3();
 }
 
 void TShellKeyMgr2::CleanMemory()
 {
     TShellKeyMgr::CleanMemory();
     releaseMap(fExclusionMap);
-    releaseMap(fCompositeMap);
+}
+
+std::size_t TShellKeyMgr2::MapBytes() const
+{
+    return TShellKeyMgr::MapBytes() + (fExclusionMap ? fPixelCount * sizeof(pixeli) : 0);
 }
 
 void TShellKeyMgr2::SetParameters(fixcoef record)
@@ -599,10 +664,13 @@ void TShellKeyMgr2::SetDoExclusionMask(FSSpec image, GWorldPtr source, CRect_AC 
 {
     fDoExclusionMask = hasExclusionMask(image) ? 1 : 0;
     if (!fDoExclusionMask) {
-        if (fExclusionMap)
-            std::memset(static_cast<void*>(fExclusionMap), 0, fPixelCount * sizeof(pixeli));
+        releaseMap(fExclusionMap);
         return;
     }
+    // The mask's map, cleared, before anything that may give up: a pass keys
+    // against it as drawn so far.
+    if (!fExclusionMap)
+        fExclusionMap = newMap(true);
     if (!source || !fOutWorld)
         return;
 
@@ -662,8 +730,15 @@ void TShellKeyMgr2::DisplayImage()
         DisplayNormalMessage(text);
         fShrink = 0.0f;
     }
-    if (!fOutWorld || !fFGMap || !fBGMap || !fMatteMap || !fKeyedMap || !fExclusionMap || !fCompositeMap)
+    if (!fOutWorld || !fFGMap || !fBGMap || !fKeyedMap)
         return;
+    // An image with an exclusion mask keys against its map (a cleared one
+    // when the mask could not be drawn).
+    if (fDoExclusionMask && !fExclusionMap) {
+        fExclusionMap = newMap(true);
+        if (!fExclusionMap)
+            return;
+    }
     if (fReshaped)
         runKeyingPass();
     fillOutputWorld();
@@ -685,27 +760,113 @@ void TShellKeyMgr2::runKeyingPass()
         fEngine.shrink_val(0.0f);
     }
     fEngine.translate_begin();
-    fEngine.pixelproc(fFGMap, fKeyedMap, fBGMap, fExclusionMap, fWidth, fHeight);
+    // The pass keeps no replacement colour (pb_spillproc(0) above) and no
+    // margins, so it reads no background; without an exclusion mask it
+    // reads no mask either. The composite step runs as the output is filled.
+    fEngine.pixelproc(fFGMap, fKeyedMap, nullptr, fDoExclusionMask ? fExclusionMap : nullptr, fWidth, fHeight);
     fEngine.maskpp(fKeyedMap, fWidth, fHeight);
-    fEngine.composite(fKeyedMap, fBGMap, fCompositeMap, fMatteMap, fWidth, fHeight);
     fEngine.translate_finish();
+}
+
+namespace {
+
+// Pixels of the output a band makes at a time (whole rows, at least one):
+// its work rows stay in the processor's cache.
+constexpr long kShownPixelsAtOnce = 65536;
+
+} // namespace
+
+const pixeli* TShellKeyMgr2::shownRows(long first, long last, pixeli* work, int parts) const
+{
+    const std::size_t width = std::size_t(fWidth);
+    const std::size_t count = std::size_t(last - first) * width;
+    const std::size_t at = std::size_t(first) * width;
+    const pixeli* keyed = fKeyedMap + at;
+    pixeli* background = work;
+    pixeli* composite = work + count;
+    pixeli* matte = work + 2 * count;
+    if (fDisplayMode != 0) {
+        // The composite step's matte: the keyed alpha as grey.
+        for (std::size_t i = 0; i < count; ++i)
+            matte[i] = pixeli { keyed[i].a, keyed[i].a, keyed[i].a, 0 };
+        return matte;
+    }
+    const unsigned char* p = fBGMap + at * 4;
+    for (std::size_t i = 0; i < count; ++i, p += 4)
+        background[i] = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+    std::memset(static_cast<void*>(composite), 0, count * sizeof(pixeli));
+    fEngine.composite(keyed, background, composite, matte, fWidth, int(last - first));
+    if (fDoExternalMask && parts > 3) {
+        pixeli* mixed = work + 3 * count;
+        finalCompositeRun(fFGMap + at, composite, mixed, long(count));
+        return mixed;
+    }
+    return composite;
+}
+
+template <class Show>
+bool TShellKeyMgr2::forShownRows(const Show& show) const
+{
+    if (!fKeyedMap || !fBGMap || !fFGMap || fPixelCount == 0)
+        return false;
+    const long height = fHeight;
+    const int bands = keyBandCount(height);
+    const long rowsAtOnce = std::max(1L, kShownPixelsAtOnce / long(fWidth));
+    const std::size_t run = std::size_t(rowsAtOnce) * std::size_t(fWidth);
+    // The final composite's rows first: without them the plain composite
+    // shows.
+    int parts = fDisplayMode == 0 && fDoExternalMask ? 4 : 3;
+    Ptr work = NewPtr(Size(std::size_t(bands) * run * std::size_t(parts) * sizeof(pixeli)));
+    if (!work && parts == 4) {
+        parts = 3;
+        work = NewPtr(Size(std::size_t(bands) * run * std::size_t(parts) * sizeof(pixeli)));
+    }
+    if (!work)
+        return false;
+    if (parts == 4)
+        initUInt8ToFloatTable(gUInt8ToFloatTable); // read by every band
+    runKeyBands(bands, height, [&](int band, long first, long last) {
+        pixeli* mine = reinterpret_cast<pixeli*>(work) + std::size_t(band) * run * std::size_t(parts);
+        for (long from = first; from < last; from += rowsAtOnce) {
+            const long to = std::min(last, from + rowsAtOnce);
+            show(from, to, shownRows(from, to, mine, parts));
+        }
+    });
+    DisposePtr(work);
+    checkMyMemError(MemError());
+    return true;
+}
+
+std::vector<pixeli> TShellKeyMgr2::ShownMap() const
+{
+    std::vector<pixeli> map(fPixelCount);
+    const std::size_t width = std::size_t(fWidth);
+    if (!forShownRows([&](long first, long last, const pixeli* rows) {
+            std::memcpy(static_cast<void*>(map.data() + std::size_t(first) * width), rows,
+                        std::size_t(last - first) * width * sizeof(pixeli));
+        }))
+        map.clear();
+    return map;
 }
 
 void TShellKeyMgr2::fillOutputWorld()
 {
-    if (fDisplayMode != 0) {
-        ConvertPIXELMapToGWorld(fOutWorld, fMatteMap);
+    if (!CanConvert(fOutWorld, fKeyedMap, fWidth, fHeight))
         return;
-    }
-    if (fDoExternalMask) {
-        // The final composite; without its buffer the plain composite shows.
-        if (auto* mixed = reinterpret_cast<pixeli*>(NewPtrClear(Size(fPixelCount * sizeof(pixeli))))) {
-            doFinalComposite(fFGMap, fCompositeMap, mixed, fWidth, fHeight);
-            ConvertPIXELMapToGWorld(fOutWorld, mixed);
-            DisposePtr(reinterpret_cast<Ptr>(mixed));
-            checkMyMemError(MemError());
-            return;
+    const LockedWorld locked(fOutWorld);
+    if (!locked.ok())
+        return;
+    const std::size_t width = std::size_t(fWidth);
+    forShownRows([&](long first, long last, const pixeli* rows) {
+        for (long v = first; v < last; ++v) {
+            unsigned char* p = locked.pixel(0, int(v));
+            const pixeli* from = rows + std::size_t(v - first) * width;
+            for (std::size_t h = 0; h < width; ++h, p += 4, ++from) {
+                p[0] = 0;
+                p[1] = static_cast<unsigned char>(from->r >> 8);
+                p[2] = static_cast<unsigned char>(from->g >> 8);
+                p[3] = static_cast<unsigned char>(from->b >> 8);
+            }
         }
-    }
-    ConvertPIXELMapToGWorld(fOutWorld, fCompositeMap);
+    });
 }

@@ -11,8 +11,22 @@
 // a conversion converts only a world of its map's size. Every map is owned
 // by the manager; the worlds are the caller's (but see InitializeNew).
 //
+// Memory: the foreground and keyed maps take 8 bytes a pixel, the background
+// is kept as the world's own 4 bytes a pixel (every map value is a byte x
+// 256, so nothing is lost), and the exclusion-mask map (8 bytes) exists only
+// while the image has an exclusion mask. The composite and the matte are made
+// from the keyed map and the background a few rows at a time as the output
+// world is filled, so a display mode or the final composite still needs no
+// new keying pass. 20 bytes a pixel in all: a 60 MP picture with its three
+// worlds keys within 2 GB. The maps are allocated uncleared, in huge pages
+// where the system gives them, and cleared or filled in bands on the worker
+// pool, so that their pages are first touched on every core rather than
+// zeroed once more on the main thread.
+//
 // Results are 16-bit: 0 success, -1 failure, -2 a required world missing.
-// Main thread only: a manager and the engine run synchronously.
+// Main thread only: a manager's calls run synchronously; the conversions, the
+// clearing and the output's composite run in bands of rows on the worker
+// pool and are done when the call returns.
 
 #include "chromakey/ChromaKeySettings.h"
 
@@ -26,6 +40,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // The list of the offscreen messages (entry 1 map missing, 2 world missing,
 // 16 size mismatch).
@@ -80,7 +95,7 @@ public:
     void translate_begin();
     void pixelproc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* mask, int width, int height);
     void maskpp(pixeli* map, int width, int height);
-    void composite(const pixeli* keyed, const pixeli* bg, pixeli* comp, pixeli* matte, int width, int height);
+    void composite(const pixeli* keyed, const pixeli* bg, pixeli* comp, pixeli* matte, int width, int height) const;
     void translate_finish();
 
     // Shell edits from sampled colours.
@@ -152,11 +167,12 @@ public:
     void SetReshaped(short reshaped) { fReshaped = reshaped; }
     short GetReshaped() const { return fReshaped; }
 
-    // The four maps for width x height; false (nothing allocated) for 0.
+    // The foreground, background and keyed maps for width x height; false
+    // (nothing allocated) for 0.
     virtual bool AllocateMemory();
     virtual bool AllocateMemory1(); // the foreground map
     virtual bool AllocateMemory2(); // the background map
-    // The matte and keyed maps; true when both exist.
+    // The keyed map (cleared); true when it exists.
     virtual bool AllocateMemory3();
     virtual void CleanMemory();
 
@@ -177,7 +193,8 @@ public:
     short ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map);
     short ConvertPIXELMapToGWorld(GWorldPtr world, const pixeli* map);
     short ConvertFGGWorldToPIXELMap() { return ConvertGWorldToPIXELMap(fFGWorld, fFGMap); }
-    short ConvertBGGWorldToPIXELMap() { return ConvertGWorldToPIXELMap(fBGWorld, fBGMap); }
+    // The background world's pixels as they stand into the background map.
+    short ConvertBGGWorldToPIXELMap();
 
     // R, G, B (0..255) of the pixel at column h, row v of the world's port
     // rectangle into `out` (alpha untouched): 0, or -1 for a missing world,
@@ -186,24 +203,32 @@ public:
 
     std::size_t GetPixelCount() const { return fPixelCount; }
     const pixeli* GetFGMap() const { return fFGMap; }
-    const pixeli* GetBGMap() const { return fBGMap; }
-    const pixeli* GetMatteMap() const { return fMatteMap; }
+    // The background map: alpha, red, green, blue bytes a pixel, as the world.
+    const unsigned char* GetBGMap() const { return fBGMap; }
+    // Pixel `index` of the background map as a map pixel (byte x 256).
+    pixeli GetBGPixel(std::size_t index) const;
     const pixeli* GetKeyedMap() const { return fKeyedMap; }
+    // The bytes the manager's maps hold now.
+    virtual std::size_t MapBytes() const;
 
 protected:
     // Width x height (also into the pixel count).
     std::size_t computePixelCount();
-    // A cleared map of the pixel count, or null.
-    pixeli* newMap() const;
+    // A map of the pixel count, or null: cleared in bands on the worker pool,
+    // or left as it comes when the caller fills every pixel (`cleared` false).
+    pixeli* newMap(bool cleared) const;
+    // The background map (4 bytes a pixel), uncleared, or null.
+    unsigned char* newBackgroundMap() const;
+    void clearMap(pixeli* map) const;
     static void releaseMap(pixeli*& map);
+    static void releaseMap(unsigned char*& map);
 
     fixcoef fParameters {};
     short fWidth { 0 };
     short fHeight { 0 };
     std::size_t fPixelCount { 0 };
     pixeli* fFGMap { nullptr };
-    pixeli* fBGMap { nullptr };
-    pixeli* fMatteMap { nullptr };
+    unsigned char* fBGMap { nullptr };
     pixeli* fKeyedMap { nullptr };
     GWorldPtr fFGWorld { nullptr };
     GWorldPtr fBGWorld { nullptr };
@@ -225,13 +250,14 @@ public:
     TShellKeyMgr2();
     ~TShellKeyMgr2() override;
 
-    // The six maps (foreground, background, matte, keyed, exclusion mask,
-    // composite); nothing for a pixel count of 0.
+    // The base's maps; an exclusion-mask map of an earlier image is
+    // released (SetDoExclusionMask makes one when the image has a mask).
+    // Nothing for a pixel count of 0.
     bool AllocateMemory() override;
-    // Matte, keyed, exclusion-mask and composite maps; true when the matte
-    // and keyed maps exist.
+    // The keyed map likewise; true when it exists.
     bool AllocateMemory3() override;
     void CleanMemory() override;
+    std::size_t MapBytes() const override;
 
     // Into the parameters and set 0.
     void SetParameters(fixcoef record);
@@ -256,7 +282,8 @@ public:
     // size of `source`, its `sourceRect` placed at `destRect` of a world of
     // the output's size (destRect moved to the origin unless
     // `keepPlacement`) and turned by `rotation` degrees, into the
-    // exclusion-mask map. An image without one clears the map.
+    // exclusion-mask map (made, cleared, when there is none). An image
+    // without one releases the map.
     void SetDoExclusionMask(FSSpec image, GWorldPtr source, CRect_AC sourceRect, CRect_AC destRect, short rotation,
                             bool keepPlacement, float maskScale);
     short GetDoExclusionMask() const { return fDoExclusionMask; }
@@ -295,15 +322,18 @@ public:
 
     const PBSetup& Engine() const { return fEngine; }
     PBSetup& Engine() { return fEngine; }
+    // Null while the image has no exclusion mask.
     const pixeli* GetExclusionMap() const { return fExclusionMap; }
-    const pixeli* GetCompositeMap() const { return fCompositeMap; }
+    // The composite (display mode 0) or the matte (any other) of the last
+    // pass as a whole map, as the output world is filled from it; empty
+    // before a pass. For tests and tools: the manager itself keeps neither.
+    std::vector<pixeli> ShownMap() const;
     pixeli* GetSample() { return &fSample; }
 
 protected:
     PBSetup fEngine;
     pixeli fSample {};
     pixeli* fExclusionMap { nullptr };
-    pixeli* fCompositeMap { nullptr };
     short fDoExternalMask { 0 };
     short fDoExclusionMask { 0 };
     float fScalingFactor { 1.0f };
@@ -313,8 +343,14 @@ protected:
     tJunkMaskStructure fExclusionMask {};
 
 private:
-    // The exclusion and composite maps, made anew (held ones released first).
-    bool AllocateOwnMaps();
     void runKeyingPass();
     void fillOutputWorld();
+    // Rows first ... last - 1 of what the output shows. `work` holds
+    // `parts` runs of width x (last - first) pixels (4 with the final
+    // composite, else 3); returns the run that holds the rows.
+    const pixeli* shownRows(long first, long last, pixeli* work, int parts) const;
+    // Calls show(first, last, rows) for runs of rows covering the image, in
+    // bands on the worker pool; false when its work rows cannot be had.
+    template <class Show>
+    bool forShownRows(const Show& show) const;
 };

@@ -83,6 +83,8 @@ cases=(
   "resize banded, Lanczos-2 vs libvips on all cores|bench_resample|BM_ResampleDown_Ours/3/1|BM_ResampleDown_VipsAllCores/3/1|2|"
   "keying 24 MP vs libavfilter chromakey+overlay, 1 thread each, conversions included|bench_keying|BM_Keying_Ours/1/1|BM_Keying_FFmpeg/1/1||"
   "keying 24 MP, worker pool vs libavfilter automatic threads|bench_keying|BM_Keying_Ours/1/0|BM_Keying_FFmpeg/1/0||"
+  "first key of a 24 MP picture (new key manager: Initialize + DisplayImage) vs FFmpeg chromakey's first frame, automatic threads|bench_keying|BM_FirstKey_Ours|BM_FirstKey_FFmpeg||first_key_latency_ms,initialize_ms"
+  "first key of a 60 MP picture in a fresh process vs FFmpeg chromakey's, peak memory with the pictures|bench_keying|BM_FirstKey60MP_Ours|BM_FirstKey60MP_FFmpeg||peak_MB"
   "page of 4 boxes at 300 dpi from four 24 MP JPEGs, 1 thread each, vs MagickWand Box|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_Magick/4||"
   "same page vs libvips thumbnail (shrink-on-load) + insert, 1 thread each|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_VipsLibrary/4||"
   "preview of a 6000x4000 JPEG vs libjpeg-turbo 1/2 decode from memory|bench_imageread|BM_Preview_Ours_CImageFile|BM_Preview_Floor||"

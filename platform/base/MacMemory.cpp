@@ -1,12 +1,16 @@
 #include "MacMemory.h"
+#include "HugePages.h"
 
 #include "MacErrors.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <malloc.h>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -303,4 +307,16 @@ void KeepLargeBlocksForReuse()
     // of free memory at its top instead of trimming it.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
+
+void PreferHugePages(void* bytes, std::size_t size)
+{
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (!bytes || size < 4 * kHugePage)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t end = (start + size) / kHugePage * kHugePage;
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }

@@ -1,10 +1,18 @@
 // The key manager: the world/map conversions, the engine wrapper's sets and
 // edits, the two initialisations with their refusals, a keying pass into the
-// output world, and the exclusion mask placed like the image.
+// output world (byte for byte the pass over whole maps, in the memory the
+// manager may take), and the exclusion mask placed like the image.
 
 #include "KeyingTestSupport.h"
 
 #include "support/GreenScreenFrame.h"
+
+#include "chromakey/PrintKeying.h"
+#include "imaging/WorkerPool.h"
+#include "keyer/Composite.h"
+#include "keyer/KeyBands.h"
+#include "keyer/KeyPass.h"
+#include "keyer/MatteFilters.h"
 
 #include <QImage>
 
@@ -278,9 +286,10 @@ TEST_F(KeyManager, InitializeNewConsumesTheWorldsOnlyOnSuccess)
     EXPECT_EQ(manager.GetBGGWorldPtr(), nullptr);
     ASSERT_NE(manager.GetBGMap(), nullptr);
     EXPECT_EQ(manager.GetFGMap()[63].r, 0x1100);
-    EXPECT_EQ(manager.GetBGMap()[63].b, 0x6600);
-    EXPECT_NE(manager.GetExclusionMap(), nullptr);
-    EXPECT_NE(manager.GetCompositeMap(), nullptr);
+    EXPECT_EQ(manager.GetBGPixel(63).b, 0x6600);
+    EXPECT_EQ(manager.GetBGPixel(63).a, 0xFF00);
+    EXPECT_NE(manager.GetKeyedMap(), nullptr);
+    EXPECT_EQ(manager.GetExclusionMap(), nullptr) << "made only for an image with an exclusion mask";
     EXPECT_EQ(manager.GetReshaped(), 1);
 }
 
@@ -352,22 +361,23 @@ TEST_F(KeyManager, DisplayModesRefillWithoutANewPass)
                 ASSERT_EQ(PixelAt(out, x, y), expected) << x << "," << y; // alpha byte 0
             }
     };
-    expectShows(manager.GetCompositeMap());
+    expectShows(manager.ShownMap().data());
     // The backing corner shows the background, the head the subject.
     EXPECT_EQ(PixelAt(out, 0, 0), 0x00204080u);
 
     manager.SetDisplayMode(1);
     manager.DisplayImage();
     EXPECT_EQ(manager.Engine().PassCount(), 1);
-    expectShows(manager.GetMatteMap());
-    const pixeli& matteCorner = manager.GetMatteMap()[0];
-    EXPECT_EQ(matteCorner.r, matteCorner.g) << "a grey matte";
+    const std::vector<pixeli> matte = manager.ShownMap();
+    expectShows(matte.data());
+    EXPECT_EQ(matte[0].r, matte[0].g) << "a grey matte";
+    EXPECT_EQ(matte[0].r, manager.GetKeyedMap()[0].a);
 
     manager.SetDisplayMode(0);
     manager.SetReshaped(1);
     manager.DisplayImage();
     EXPECT_EQ(manager.Engine().PassCount(), 2);
-    expectShows(manager.GetCompositeMap());
+    expectShows(manager.ShownMap().data());
 }
 
 TEST_F(KeyManager, ExternalMaskShowsTheFinalComposite)
@@ -385,12 +395,13 @@ TEST_F(KeyManager, ExternalMaskShowsTheFinalComposite)
     ASSERT_EQ(head.a, 0xFF00);
     EXPECT_EQ(PixelAt(out, 30, 15), UInt32(head.r >> 8) << 16 | UInt32(head.g >> 8) << 8 | (head.b >> 8));
 
-    // Without the buffer of the final composite the plain composite shows.
+    // Without the rows of the final composite the plain composite shows.
     SetFailingAllocationsForTesting(1);
     manager.DisplayImage();
     SetFailingAllocationsForTesting(0);
     EXPECT_EQ(manager.Engine().PassCount(), 1);
-    const pixeli& p = manager.GetCompositeMap()[std::size_t(15) * 60 + 30];
+    manager.SetDoExternalMask(0);
+    const pixeli p = manager.ShownMap()[std::size_t(15) * 60 + 30];
     EXPECT_EQ(PixelAt(out, 30, 15), UInt32(p.r >> 8) << 16 | UInt32(p.g >> 8) << 8 | (p.b >> 8));
 }
 
@@ -449,11 +460,160 @@ TEST_F(KeyManager, ExclusionMaskPlacedLikeTheImage)
         EXPECT_NE(manager.Engine().Set(0).flag & kKeyFlagExternalMask, 0);
         manager.SetDoExclusionMask(NewImage("plain"), source, sourceRect, destRect, c.rotation, c.keepPlacement, 1.0f);
         EXPECT_EQ(manager.GetDoExclusionMask(), 0);
-        EXPECT_EQ(maskAt(manager, c.outsideX, c.outsideY), 0);
+        EXPECT_EQ(manager.GetExclusionMap(), nullptr) << "its map goes with the mask";
         manager.SetReshaped(1);
         manager.DisplayImage();
         EXPECT_EQ(manager.Engine().Set(0).flag & kKeyFlagExternalMask, 0);
     }
+}
+
+// ---- The output, byte for byte ------------------------------------------------
+
+// The output world's pixels, packed.
+std::vector<unsigned char> WorldBytes(GWorldPtr world, int width, int height);
+
+// What the output shows when the pass runs over whole maps: the foreground
+// and background as 16-bit maps, a cleared exclusion-mask map (the mask
+// drawn into it when the image has one), a cleared keyed map, the engine's
+// pass, matte softening and composite step over every pixel, then the final
+// composite with the photograph's alpha as its weight.
+struct WholeMapPass {
+    std::vector<pixeli> keyed, shown;
+    std::vector<unsigned char> world;
+};
+
+WholeMapPass KeyWholeMaps(const TShellKeyMgr2& manager, GWorldPtr bgWorld, int defocus)
+{
+    const int w = manager.GetImageSizeX(), h = manager.GetImageSizeY();
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    std::vector<pixeli> fg(manager.GetFGMap(), manager.GetFGMap() + n), bg(n), mask(n), composite(n), matte(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = PixelBytes(bgWorld, x, y);
+            bg[std::size_t(y) * std::size_t(w) + std::size_t(x)]
+                = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+        }
+    if (manager.GetExclusionMap())
+        mask.assign(manager.GetExclusionMap(), manager.GetExclusionMap() + n);
+    WholeMapPass pass;
+    pass.keyed.assign(n, pixeli {});
+    fixcoef record = manager.Engine().Set(0);
+    const keymargins margins { 0, 0, 0, 0 };
+    keycoef_begin(&record);
+    doKeyProc(fg.data(), pass.keyed.data(), bg.data(), mask.data(), w, h, &record, &margins);
+    doDefocusMask(pass.keyed.data(), w, h, defocus / 2, 0, 0.0f);
+    doComposite(pass.keyed.data(), bg.data(), composite.data(), matte.data(), w, h);
+    pass.shown = manager.GetDisplayMode() != 0 ? matte : composite;
+    if (manager.GetDisplayMode() == 0 && manager.GetDoExternalMask()) {
+        pass.shown.assign(n, pixeli {});
+        doFinalComposite(fg.data(), composite.data(), pass.shown.data(), w, h);
+    }
+    pass.world.resize(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        pass.world[i * 4] = 0;
+        pass.world[i * 4 + 1] = static_cast<unsigned char>(pass.shown[i].r >> 8);
+        pass.world[i * 4 + 2] = static_cast<unsigned char>(pass.shown[i].g >> 8);
+        pass.world[i * 4 + 3] = static_cast<unsigned char>(pass.shown[i].b >> 8);
+    }
+    return pass;
+}
+
+TEST_F(KeyManager, OutputIsTheWholeMapPassByteForByte)
+{
+    // The manager keeps the background at 4 bytes a pixel and makes the
+    // composite and the matte a few rows at a time as it fills the output;
+    // what the operator sees is still the pass over whole 16-bit maps. On
+    // the worker pool (several bands at once) and on one thread (one band
+    // in several runs of rows, the last one short), with the defocus that
+    // reads across them.
+    constexpr int kW = 700, kH = 150;
+    ASSERT_EQ(MPJobs_Init(), 0);
+    const greenscreen::Frame frame = greenscreen::MakeFrame(kW, kH); // alpha: the coverage
+    const FSSpec masked = NewImage("masked", "{{100, 60}, {80, 90}}");
+    struct Case {
+        const char* name;
+        short displayMode, externalMask;
+        bool exclusionMask;
+    };
+    // Each case shows the other display mode after it from the same pass.
+    const Case cases[] = {
+        { "composite", 0, 0, false },
+        { "final composite by the photograph's alpha", 0, 1, false },
+        { "matte with an exclusion mask", 1, 0, true },
+        { "final composite with an exclusion mask", 0, 1, true },
+    };
+    for (const bool onePool : { true, false })
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (onePool ? " (worker pool)" : " (one thread)"));
+        const KeyBandScheduler pool = SetKeyBandScheduler(KeyBandScheduler {});
+        if (onePool)
+            SetKeyBandScheduler(pool);
+        struct Restore {
+            KeyBandScheduler pool;
+            ~Restore() { SetKeyBandScheduler(pool); }
+        } restore { pool };
+        TShellKeyMgr2 manager;
+        GWorldPtr bg = Owned(WorldFromBytes(greenscreen::MakeBackground(kW, kH), kW, kH));
+        GWorldPtr out = Owned(NewWorld(kW, kH));
+        manager.SetFGGWorldPtr(Owned(WorldFromBytes(frame.argb, kW, kH)));
+        manager.SetBGGWorldPtr(bg);
+        ASSERT_EQ(manager.Initialize(), 0);
+        manager.SetOutGWorldPtr(out);
+        manager.SetParameters(GreenKey(greenscreen::kBackR, greenscreen::kBackG, greenscreen::kBackB));
+        manager.SetDefocusValues(10, 0, 0.0f);
+        if (c.exclusionMask) {
+            const CRect_AC all(0, 0, kW, kH);
+            manager.SetDoExclusionMask(masked, Owned(NewWorld(kW, kH)), all, all, 0, true, 1.0f);
+            ASSERT_NE(manager.GetExclusionMap(), nullptr);
+        }
+        manager.SetDoExternalMask(c.externalMask);
+        manager.SetDisplayMode(c.displayMode);
+        manager.DisplayImage();
+        const WholeMapPass expected = KeyWholeMaps(manager, bg, 10);
+        ASSERT_EQ(std::memcmp(manager.GetKeyedMap(), expected.keyed.data(), expected.keyed.size() * sizeof(pixeli)), 0);
+        const std::vector<unsigned char> shown = WorldBytes(out, kW, kH);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != expected.world[i];
+        EXPECT_EQ(differing, 0u);
+        manager.SetDisplayMode(short(1 - c.displayMode));
+        manager.DisplayImage();
+        EXPECT_EQ(manager.Engine().PassCount(), 1);
+        EXPECT_EQ(WorldBytes(out, kW, kH), KeyWholeMaps(manager, bg, 10).world);
+    }
+}
+
+TEST_F(KeyManager, KeyingHoldsTwentyBytesAPixel)
+{
+    // A 60 MP picture keys within 2 GB with its three 32-bit worlds (12
+    // bytes a pixel): the manager's own maps may take 20 bytes a pixel, 28
+    // while the image has an exclusion mask.
+    auto held = [](const TShellKeyMgr2& m) {
+        std::size_t bytes = 0;
+        for (const void* map : { static_cast<const void*>(m.GetFGMap()), static_cast<const void*>(m.GetBGMap()),
+                 static_cast<const void*>(m.GetKeyedMap()), static_cast<const void*>(m.GetExclusionMap()) })
+            if (map)
+                bytes += std::size_t(GetPtrSize(reinterpret_cast<Ptr>(const_cast<void*>(map))));
+        return bytes;
+    };
+    constexpr int kW = 300, kH = 200;
+    constexpr std::size_t kPixels = std::size_t(kW) * kH;
+    TShellKeyMgr2 manager;
+    Prepare(manager, kW, kH);
+    manager.SetDoExternalMask(1);
+    manager.DisplayImage();
+    manager.SetDisplayMode(1);
+    manager.DisplayImage();
+    EXPECT_LE(held(manager), 20 * kPixels);
+    EXPECT_EQ(manager.MapBytes(), held(manager));
+
+    const CRect_AC all(0, 0, kW, kH);
+    manager.SetDoExclusionMask(NewImage("masked", "{{10, 20}, {30, 40}}"), Owned(NewWorld(kW, kH)), all, all, 0, true,
+                               1.0f);
+    manager.SetReshaped(1);
+    manager.DisplayImage();
+    EXPECT_LE(held(manager), 28 * kPixels);
+    EXPECT_EQ(manager.MapBytes(), held(manager));
 }
 
 // ---- What the operator sees ---------------------------------------------------
