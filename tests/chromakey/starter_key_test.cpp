@@ -40,10 +40,12 @@ std::vector<double> MatteOf(const greenscreen::Frame& frame, const fixcoef* key)
         manager.Reshape(10, 10, true, 0);
     }
     manager.SetReshaped(1);
+    manager.SetDisplayMode(1); // the matte
     manager.DisplayImage();
+    const std::vector<pixeli> shown = manager.ShownMap();
     std::vector<double> matte(std::size_t(frame.width) * std::size_t(frame.height));
-    for (std::size_t i = 0; i < matte.size(); ++i)
-        matte[i] = manager.GetMatteMap()[i].r / 65535.0;
+    for (std::size_t i = 0; i < matte.size() && i < shown.size(); ++i)
+        matte[i] = shown[i].r / 65535.0;
     return matte;
 }
 

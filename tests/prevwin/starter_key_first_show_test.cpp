@@ -115,7 +115,8 @@ TEST_F(StarterKeyFirstShowTest, RealGreenBackingsKeyAwayWithoutAClickAndTheSubje
         window->UpdateWindow();
         TShellKeyMgr2* manager = node->GetChromaKeyMgr();
         ASSERT_NE(manager, nullptr);
-        const pixeli* matte = manager->GetMatteMap();
+        // The matte is the keyed map's alpha.
+        const pixeli* matte = manager->GetKeyedMap();
         GWorldPtr composite = node->GetCompositeOffscreen();
         ASSERT_TRUE(matte && composite);
         const int width = manager->GetImageSizeX(), height = manager->GetImageSizeY();
@@ -132,7 +133,7 @@ TEST_F(StarterKeyFirstShowTest, RealGreenBackingsKeyAwayWithoutAClickAndTheSubje
             for (int x = 0; x < width; ++x) {
                 const int px = std::min(kWidth - 1, int((x + 0.5) * kWidth / width));
                 const int py = std::min(kHeight - 1, int((y + 0.5) * kHeight / height));
-                const double alpha = matte[std::size_t(y) * std::size_t(width) + std::size_t(x)].r / 65535.0;
+                const double alpha = matte[std::size_t(y) * std::size_t(width) + std::size_t(x)].a / 65535.0;
                 const unsigned char* shown = base + std::ptrdiff_t(y) * GetPixRowBytes(pixels) + std::ptrdiff_t(x) * 4;
                 switch (photos[n].At(px, py)) {
                 case studiogreen::kBacking:
