@@ -65,10 +65,13 @@ public:
     void ExitToMain() override {}
 };
 
-bench::PeerFolder& Root()
+// The sittings are kept from run to run (scripts/bench.sh runs this program
+// once a round), in $TMPDIR/vorl-bench-sitting-growth-1; a sitting whose
+// folder holds its pictures is not written again.
+std::string Root()
 {
-    static bench::PeerFolder root("vorl-bench-sitting-growth");
-    return root;
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/vorl-bench-sitting-growth-1";
 }
 
 const imagefixtures::Bytes& CameraJPEG()
@@ -95,12 +98,23 @@ std::string SittingOf(long count)
     static std::map<long, std::string> made;
     if (auto it = made.find(count); it != made.end())
         return it->second;
-    const std::string folder = Root().path + "/Sitting " + std::to_string(count);
-    std::filesystem::create_directories(folder);
-    for (long i = 1; i <= count; ++i)
-        imagefixtures::WriteFile(folder + "/" + PictureName(i), CameraJPEG());
-    // Earlier captures: not being written any more.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string folder = Root() + "/Sitting " + std::to_string(count);
+    const std::string whole = folder + ".whole";
+    // Pictures an earlier run added and left behind go.
+    std::error_code ignored;
+    for (long i = count + 1; std::filesystem::exists(folder + "/" + PictureName(i), ignored); ++i) {
+        std::filesystem::remove(folder + "/" + PictureName(i), ignored);
+        std::filesystem::remove(folder + "/._" + PictureName(i), ignored);
+    }
+    if (!std::filesystem::exists(whole, ignored)) {
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder);
+        for (long i = 1; i <= count; ++i)
+            imagefixtures::WriteFile(folder + "/" + PictureName(i), CameraJPEG());
+        imagefixtures::WriteFile(whole, {});
+        // Earlier captures: not being written any more.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
     const timespec past[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
     ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
     made[count] = folder;
@@ -231,6 +245,8 @@ void BM_AddWithWindowOpen(benchmark::State& state)
         const std::filesystem::path p(path);
         std::filesystem::remove(p.parent_path() / ("._" + p.filename().string()), ignored);
     }
+    const timespec past[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
     state.SetItemsProcessed(state.iterations());
 }
 
