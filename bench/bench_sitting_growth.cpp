@@ -11,9 +11,9 @@
 //    (`AddFileToList` by name, then broadcast 1342): its image object set up
 //    (its property records made and stored), the strip's new cell and last
 //    page drawn; the file itself is written before the clock starts;
-//  - BM_SittingMemory/N: the peak resident memory (counter "peak_MB") of a
-//    fresh process of this program that lists the sitting of N and opens the
-//    preview window with its strip drawn.
+//  - BM_SittingMemory/N: the peak resident memory (counter "peak_MB", its
+//    VmHWM) of a fresh process of this program that lists the sitting of N
+//    and opens the preview window with its strip drawn.
 // The closing table sets the figures at 10,000 beside those at 100.
 
 #include "app/ViewClassRegistration.h"
@@ -250,12 +250,29 @@ void BM_AddWithWindowOpen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The child's part: lists the sitting, opens the window, exits.
-int SittingMemoryChild(const std::string& folder)
+// The child's part: lists the sitting, opens the window, writes its own
+// peak resident memory (VmHWM, kB) into `report` and exits. (The rusage of a
+// spawned child starts from its parent's peak: the spawn shares the
+// parent's memory until the exec.)
+int SittingMemoryChild(const std::string& folder, const std::string& report)
 {
     Station station(folder);
     if (station.handler.GetNumberOfFiles() <= 0 || !station.Open())
         return 1;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 1;
+    char line[256];
+    long peakKB = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peakKB) == 1)
+            break;
+    std::fclose(status);
+    std::FILE* out = std::fopen(report.c_str(), "w");
+    if (!out || peakKB < 0)
+        return 1;
+    std::fprintf(out, "%ld\n", peakKB);
+    std::fclose(out);
     return 0;
 }
 
@@ -270,14 +287,23 @@ void BM_SittingMemory(benchmark::State& state)
         return;
     }
     self.resize(std::size_t(length));
+    const std::string report = Root() + "/peak-" + std::to_string(count);
     double peak = 0;
     for (auto _ : state) {
         struct rusage usage {};
-        if (!bench::RunQuietly({ self, kMemoryChild, folder }, environ, &usage)) {
+        long peakKB = -1;
+        if (bench::RunQuietly({ self, kMemoryChild, folder, report }, environ, &usage)) {
+            if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+                if (std::fscanf(in, "%ld", &peakKB) != 1)
+                    peakKB = -1;
+                std::fclose(in);
+            }
+        }
+        if (peakKB < 0) {
             state.SkipWithError("the measuring process failed");
             return;
         }
-        peak = usage.ru_maxrss / 1024.0;
+        peak = peakKB / 1024.0;
     }
     state.counters["peak_MB"] = peak;
 }
@@ -309,8 +335,8 @@ int main(int argc, char** argv)
 {
     // The sitting folders live in the parent's folder: a child must not
     // remove them when it ends.
-    const bool child = argc == 3 && std::strcmp(argv[1], kMemoryChild) == 0;
-    const std::string childFolder = child ? argv[2] : "";
+    const bool child = argc == 4 && std::strcmp(argv[1], kMemoryChild) == 0;
+    const std::string childFolder = child ? argv[2] : "", childReport = child ? argv[3] : "";
     int status = 0;
     RunOffscreenBenchmarks(child ? 1 : argc, argv, [&] {
         SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
@@ -318,7 +344,7 @@ int main(int argc, char** argv)
         LoadMenus();
         SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
         if (child) {
-            status = SittingMemoryChild(childFolder);
+            status = SittingMemoryChild(childFolder, childReport);
             std::fflush(nullptr);
             ::_exit(status);
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -68,6 +69,9 @@ public:
                 fFiles.push_back(file);
             if (std::find(fFolders.begin(), fFolders.end(), folder) == fFolders.end())
                 fFolders.push_back(folder);
+            if (fQueued == fFlushed)
+                fFirstWaiting = std::chrono::steady_clock::now();
+            fLastAdded = std::chrono::steady_clock::now();
             ++fQueued;
             if (!fThread.joinable())
                 fThread = std::thread([this] { Run(); });
@@ -79,7 +83,10 @@ public:
     {
         std::unique_lock lock(fMutex);
         const unsigned long long wanted = fQueued;
+        ++fWaiting;
+        fWake.notify_all();
         fDone.wait(lock, [&] { return fFlushed >= wanted || !fThread.joinable(); });
+        --fWaiting;
     }
 
 private:
@@ -92,6 +99,18 @@ private:
                 if (fStopping)
                     return;
                 continue;
+            }
+            // While writes keep coming (a folder being filled) the flushes
+            // wait for a pause, so that they do not hold up the writes of
+            // the same folder; never longer than kLongestWait.
+            for (;;) {
+                if (fStopping || fWaiting > 0)
+                    break;
+                const auto now = std::chrono::steady_clock::now();
+                const auto until = std::min(fLastAdded + kPause, fFirstWaiting + kLongestWait);
+                if (now >= until)
+                    break;
+                fWake.wait_until(lock, until);
             }
             const unsigned long long taken = fQueued;
             std::vector<std::string> files, folders;
@@ -108,8 +127,13 @@ private:
         }
     }
 
+    static constexpr std::chrono::milliseconds kPause { 500 };
+    static constexpr std::chrono::seconds kLongestWait { 5 };
+
     std::mutex fMutex;
     std::condition_variable fWake, fDone;
+    std::chrono::steady_clock::time_point fFirstWaiting, fLastAdded;
+    int fWaiting { 0 };
     std::thread fThread;
     std::vector<std::string> fFiles, fFolders;
     unsigned long long fQueued { 0 }, fFlushed { 0 };

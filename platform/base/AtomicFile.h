@@ -88,9 +88,10 @@ private:
 // Writes whose flush may wait a moment: while a scope lives on a thread, the
 // writers that ask `Active()` (the sidecars' writer) still write the
 // temporary file and rename it into place, but leave the flushes of the file
-// and of its folder to a flushing thread of their own, which makes them a
-// moment later (each file and each folder once, however often they were
-// written meanwhile). For what can be made again from the preferences (a new
+// and of its folder to a flushing thread of their own, which makes them once
+// the writes pause for half a second, at the latest 5 seconds after the
+// first (each file and each folder once, however often they were written
+// meanwhile). For what can be made again from the preferences (a new
 // picture's property records), never for what the operator made or what a
 // promise of the station rests on: until the flush, a crash may leave the
 // file empty, which its readers must take as none.
