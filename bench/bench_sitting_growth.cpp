@@ -192,8 +192,10 @@ void BM_OpenPreview(benchmark::State& state)
 {
     const long count = state.range(0);
     Station station(SittingOf(count));
-    if (station.handler.GetNumberOfFiles() != count) {
-        state.SkipWithError("the sitting could not be listed");
+    // Opened once untimed first: what the first window of the process
+    // loads once (fonts, view resources) is not the sitting's.
+    if (station.handler.GetNumberOfFiles() != count || !station.Open()) {
+        state.SkipWithError("the sitting could not be listed and shown");
         return;
     }
     for (auto _ : state) {
