@@ -69,9 +69,13 @@ run_bench() {
   printf '%s\t%s\n' "$key" "$why" >>"$status/runs.tsv"
 }
 
-# The pairs of the closing table: "label|binary|ours|peer|target|notes". The
-# target is the least peer / ours the case must reach (empty: none); the
-# notes name counters of ours shown beside the ratio (their median).
+# The pairs of the closing table: "label|binary|ours|peer|target|notes[|measure]".
+# The target is the least peer / ours the case must reach (empty: none); the
+# notes name counters of ours shown beside the ratio (their median; "times":
+# the two real times). The
+# ratio is of the real times, or of the counter `measure` when one is named.
+# The growth rows set a sitting of 10,000 pictures ("ours") beside one of
+# 100 ("peer"): a ratio of 0.67 means 10,000 cost 1.5 times as much.
 cases=(
   "shrink 6000x4000 -> 1800x1200 Lanczos-3, 1 thread, vs libvips|bench_resample|BM_ResampleDown_Ours/4/0|BM_ResampleDown_Vips/4/0||"
   "shrink, box vs libvips linear (triangle)|bench_resample|BM_ResampleDown_Ours/2/0|BM_ResampleDown_Vips/2/0||"
@@ -101,8 +105,11 @@ cases=(
   "flash folder to card, 200 x 2 MB (flushed, verified) vs cp -r + sync|bench_flash_output|BM_FlashFolderToCard_Ours|BM_FlashFolderToCard_CpRSync|0.9|"
   "CD pages, a 2400x3000 page three times as JPEG, vs libjpeg-turbo once + 2 cp|bench_cd_output|BM_CDPages_Ours|BM_CDPages_LibJpegAndCp|0.9|"
   "click balance of a 24 MP Kodak raw vs LibRaw|bench_click_balance|BM_ClickBalance_Ours|BM_ClickBalance_LibRaw|1|"
-  "image list filled from 1,000 camera JPEGs vs Exiv2 reading each file's metadata|bench_imagelist|BM_ReadFolder_Ours/1000|BM_ReadFolder_Exiv2/1000|0.5|"
-  "100 pictures added to a list of 1,000 vs Exiv2 over the 100|bench_imagelist|BM_AddToList_Ours/1000|BM_AddToList_Exiv2|0.5|"
+  "image list filled from 1,000 camera JPEGs vs Exiv2 reading each file's metadata|bench_imagelist|BM_ReadFolder_Ours/1000|BM_ReadFolder_Exiv2/1000|0.8|"
+  "100 pictures added to a list of 1,000 vs Exiv2 over the 100|bench_imagelist|BM_AddToList_Ours/1000|BM_AddToList_Exiv2|0.8|"
+  "growth: preview window opened with its strip drawn, sitting of 100 / of 10,000|bench_sitting_growth|BM_OpenPreview/10000|BM_OpenPreview/100|0.33|times"
+  "growth: a picture added with the window open, sitting of 100 / of 10,000|bench_sitting_growth|BM_AddWithWindowOpen/10000|BM_AddWithWindowOpen/100|0.67|times"
+  "growth: peak resident memory with the window open, sitting of 100 / of 10,000|bench_sitting_growth|BM_SittingMemory/10000|BM_SittingMemory/100||peak_MB|peak_MB"
 )
 table_binaries=()
 for c in "${cases[@]}"; do
@@ -241,7 +248,9 @@ print()
 print(f"Like for like, {rounds} interleaved rounds; load (1, 5, 15 min) {before} before, {after} after, {cpus} processors")
 print("| case | peer / ours (median) | range | rounds | target | note |")
 print("|---|---|---|---|---|---|")
-for label, binary, ours, peer, target, notes in cases:
+for case in cases:
+    label, binary, ours, peer, target, notes = case[:6]
+    measure = case[6] if len(case) > 6 else ""
     ratios, counters, skipped = [], {}, ""
     for r in range(1, int(rounds) + 1):
         t = results(os.path.join(table, f"{binary}-{r}.json"))
@@ -249,15 +258,26 @@ for label, binary, ours, peer, target, notes in cases:
             if name in t and t[name].get("error_occurred"):
                 skipped = f"{name} skipped: {t[name].get('error_message', '')}"
         o, p = t.get(ours), t.get(peer)
-        if o and p and not o.get("error_occurred") and not p.get("error_occurred") and o["real_time"] > 0:
-            ratios.append(p["real_time"] / o["real_time"])
+        key = measure or "real_time"
+        if o and p and not o.get("error_occurred") and not p.get("error_occurred") and o.get(key, 0) > 0 \
+                and p.get(key, 0) > 0:
+            ratios.append(p[key] / o[key])
             for counter in filter(None, notes.split(",")):
-                if counter in o:
+                if counter == "times":
+                    counters.setdefault("times", []).append((o["real_time"], p["real_time"], o.get("time_unit", "")))
+                elif counter in o:
                     counters.setdefault(counter, []).append(o[counter])
     note = []
     for counter, values in counters.items():
+        if counter == "times":
+            unit = values[0][2]
+            note.append(f"ours {statistics.median(v[0] for v in values):.3g} {unit}, "
+                        f"peer {statistics.median(v[1] for v in values):.3g} {unit}")
+            continue
         value = statistics.median(values)
-        if counter.endswith("_latency_ms"):
+        if counter == "peak_MB":
+            note.append(f"{value:.0f} MB")
+        elif counter.endswith("_latency_ms"):
             note.append(f"{counter[:-len('_latency_ms')].replace('_', ' ')} latency {value:.0f} ms")
         else:
             note.append(f"{counter} {value:g}")
