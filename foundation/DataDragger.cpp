@@ -293,6 +293,7 @@ void TDataDragger::DrawOutline()
 void TDataDragger::DoIt()
 {
     fDropPending = false;
+    fReleased = false;
     ShowOverlay(true);
     DrawOutline();
     fOutlineShown = true;
@@ -306,6 +307,8 @@ void TDataDragger::DoIt()
     InitCursor();
     if (fDropPending && fCurrentHandler)
         fCurrentHandler->HandleDrop(fLastPoint, fPackage);
+    else if (fReleased && fNotDropped)
+        fNotDropped(fLastPoint);
     // Whatever was under the mouse shows again without the drag's feedback.
     FlushAllWindows();
 }
@@ -332,6 +335,7 @@ TTracker* TDataDragger::TrackMouse(TrackPhase phase, CLongPoint_AC&, CLongPoint_
     case trackRelease:
     default:
         fLastPoint = nextPoint;
+        fReleased = true;
         fDropPending = fCurrentHandler != nullptr;
         return fCurrentHandler ? this : nullptr;
     }

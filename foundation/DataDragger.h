@@ -162,6 +162,10 @@ public:
     TDragHandler* GetCurrentHandler() const { return fCurrentHandler; }
     TDataPackage* GetPackage() const { return fPackage; }
 
+    // Told, with the global point, when the mouse is let go where no handler
+    // takes the package (the source's own place among them).
+    void SetNotDropped(std::function<void(const CLongPoint_AC&)> told) { fNotDropped = std::move(told); }
+
 private:
     // Draws (or, a second time, takes away) the package's outline in the
     // overlay.
@@ -172,7 +176,9 @@ private:
     TDragHandler* fCurrentHandler { nullptr };
     CLongPoint_AC fLastPoint;
     bool fDropPending { false };
+    bool fReleased { false };
     bool fOutlineShown { false };
+    std::function<void(const CLongPoint_AC&)> fNotDropped;
 };
 
 TDataDragger* NewDataDragger(TDataPackage* package);

@@ -927,7 +927,29 @@ bool TThumbNailView::ClickAction(const CLongPoint_AC& where, UInt32 wait, bool s
         if (image && gApplication) {
             auto* package = new TPIPackage;
             package->IPIPackage(this, where, kThumbnailImageFlavour, GetExtent(), image);
-            gApplication->PostCommand(NewDataDragger(package));
+            TDataDragger* dragger = NewDataDragger(package);
+            // A press held a moment and let go on its own thumbnail is still
+            // a click: the image is shown then. It is known by its file, the
+            // thumbnail by where it was on the screen.
+            const CLongRect_AC extent = GetExtent();
+            CLongPoint_AC topLeft(extent.left, extent.top);
+            CLongPoint_AC bottomRight(extent.right, extent.bottom);
+            ViewToGlobalPt(this, topLeft);
+            ViewToGlobalPt(this, bottomRight);
+            const CLongRect_AC place(topLeft.h, topLeft.v, bottomRight.h, bottomRight.v);
+            TImageFileList* list = CurrentList();
+            const FSSpec file = list ? list->FileOfImage(list->IndexOfImage(image)) : FSSpec {};
+            dragger->SetNotDropped([place, file](const CLongPoint_AC& released) {
+                if (!place.Contains(released) || file.name[0] == 0)
+                    return;
+                TImageFileList* now = CurrentList();
+                TImageFileObject* shown = now ? ImageAt(now->IndexOfFile(file)) : nullptr;
+                if (!shown)
+                    return;
+                Broadcast(kThumbnailDropped, nullptr);
+                Broadcast(kShowThisImage, shown);
+            });
+            gApplication->PostCommand(dragger);
         }
         if (setClickTime)
             fLastClickTime = TickCount();

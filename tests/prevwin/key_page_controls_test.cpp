@@ -152,8 +152,10 @@ protected:
         return node;
     }
 
-    // The operator's click on the picture of the thumbnail strip's cell `n`.
-    void ClickThumbnail(long n)
+    // The operator's click on the picture of the thumbnail strip's cell `n`,
+    // let go at `releaseTick` (1: at once; a hand that rests a moment on the
+    // button lets go after the press's hold delay).
+    void ClickThumbnail(long n, unsigned releaseTick = 1)
     {
         auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
         ASSERT_NE(thumbnails, nullptr);
@@ -161,7 +163,11 @@ protected:
         ASSERT_NE(picture, nullptr);
         CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
         picture->LocalToWindow(centre);
-        vorltest::DragInWindow(thumbnails, centre, centre, 1);
+        // An application runs the drag a held press posts.
+        std::unique_ptr<TApplication> serving;
+        if (!gApplication)
+            serving = std::make_unique<TApplication>();
+        vorltest::DragInWindow(thumbnails, centre, centre, releaseTick);
     }
 
     // The operator's click on the window's control.
@@ -231,7 +237,8 @@ protected:
 
 // One click on a thumbnail shows its image once: in the modes that print a
 // package for every image shown, once clicked is once printed, the job
-// written into the spooler's folder.
+// written into the spooler's folder. A click held past the press's hold
+// delay and let go on the thumbnail is a click too.
 TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
 {
     const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
@@ -260,15 +267,15 @@ TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
     ASSERT_NE(Open(), nullptr);
     imagelisttest::RecordingDependent shows;
     handler.GetFileList()->AddDependent(&shows);
-    for (short mode : { 4, 5 }) {
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, releaseTick] : { std::pair<short, unsigned> { 4, 1 }, { 5, 1 }, { 4, 30 }, { 5, 30 } }) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ", let go at tick " << releaseTick);
         window->DoModeChange(mode, true);
         ASSERT_EQ(window->GetMode(), mode);
         window->SetNumberOfFiles(1);
         for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
             std::filesystem::remove(spooler.jobs + "/" + name);
         shows.calls.clear();
-        ClickThumbnail(1);
+        ClickThumbnail(1, releaseTick);
         long shown = 0;
         for (const auto& [code, data] : shows.calls)
             shown += code == kShowThisImage;
