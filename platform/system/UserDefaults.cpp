@@ -196,9 +196,7 @@ void UserDefaults::setObject(const PlistValue& value, const QString& key)
         NSLog("user defaults %s are read-only; \"%s\" not set", fPath.c_str(), key.toUtf8().constData());
         return;
     }
-    // The same value again changes nothing: the file is not written anew
-    // for it (saving the settings sets every key each time).
-    if (value.isNull() ? !fStored.contains(key) : fStored.value(key) == value)
+    if (value.isNull() && !fStored.contains(key))
         return;
     fStored.insert(key, value);
     fDirty = true;

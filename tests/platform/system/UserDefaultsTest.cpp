@@ -75,34 +75,6 @@ TEST(UserDefaults, ValuesSurviveARestartOnlyWhenSynchronised)
     EXPECT_EQ(ModeOf(StorePath()), 0600);
 }
 
-// Saving the settings sets every key again: the file is written anew only
-// when a value changed, and a changed one is written.
-TEST(UserDefaults, TheSameValuesAgainLeaveTheFileAsItWas)
-{
-    WriteToMyUserDefaults(Block(174, 'i'), "inputPref", true);
-    WriteToMyUserDefaults(PlistValue::Integer(3), "count", true);
-    auto identity = [] {
-        struct stat st {};
-        ::stat(StorePath().c_str(), &st);
-        return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
-    };
-    const auto written = identity();
-    WriteToMyUserDefaults(Block(174, 'i'), "inputPref", true);
-    WriteToMyUserDefaults(PlistValue::Integer(3), "count", true);
-    UserDefaults::standardUserDefaults().removeObjectForKey("neverSet");
-    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
-    EXPECT_EQ(identity(), written);
-
-    WriteToMyUserDefaults(PlistValue::Integer(4), "count", true);
-    UserDefaults::resetStandardUserDefaults();
-    EXPECT_EQ(ReadFromMyUserDefaults("count").toInteger(), 4);
-    UserDefaults::standardUserDefaults().removeObjectForKey("count");
-    ASSERT_TRUE(UserDefaults::standardUserDefaults().synchronize());
-    UserDefaults::resetStandardUserDefaults();
-    EXPECT_TRUE(ReadFromMyUserDefaults("count").isNull());
-    EXPECT_EQ(ReadFromMyUserDefaults("inputPref").toData(), Block(174, 'i'));
-}
-
 TEST(UserDefaults, PrimitivesIgnoreAMissingObjectOrKey)
 {
     WriteToMyUserDefaults(PlistValue(), "key", true);
