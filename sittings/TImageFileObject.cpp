@@ -20,7 +20,6 @@
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
-#include "base/AtomicFile.h"
 #include "base/TextUtils.h"
 #include "base/WholeFile.h"
 #include "files/Catalog.h"
@@ -202,9 +201,6 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
             fRotation = props.rotation;
         else {
             props = imagePropertiesFromPreviewPrefs(rotation);
-            // Made from the preferences, for a picture already stored: its
-            // flush may wait a moment.
-            DeferredFlushScope flushLater;
             savePropertiesToFile(fFile, &props);
         }
     }
@@ -227,10 +223,8 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
             }
         } else {
             NSLog("image has no properties yet");
-            if (!readOldCKPropertiesFromFile(fFile, ckProps.get())) {
-                DeferredFlushScope flushLater; // made from the defaults, as above
+            if (!readOldCKPropertiesFromFile(fFile, ckProps.get()))
                 TakeNewCKProperties(*ckProps, rotation);
-            }
         }
     }
 

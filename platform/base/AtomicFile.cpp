@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -14,7 +12,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <mutex>
-#include <thread>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,123 +24,6 @@ std::function<int(int, bool)> gSyncForTesting;
 int Sync(int fd, bool folder)
 {
     return SyncDescriptor(fd, folder);
-}
-
-thread_local int tDeferredFlushDepth = 0;
-
-// Flushes by path: the file as it is by then (a later write replaced it with
-// a file that is flushed in turn), then its folder.
-void FlushPath(const std::string& path, bool folder)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
-    if (fd < 0) {
-        if (errno != ENOENT)
-            NSLog("%s could not be opened to be flushed: %s", path.c_str(), std::strerror(errno));
-        return;
-    }
-    const int error = Sync(fd, folder);
-    ::close(fd);
-    if (error != 0 && !(folder && (error == EINVAL || error == ENOTSUP)))
-        NSLog("%s could not be flushed: %s", path.c_str(), std::strerror(error));
-}
-
-// The flushing thread and the writes it has still to flush.
-class DeferredFlushes {
-public:
-    ~DeferredFlushes()
-    {
-        {
-            std::unique_lock lock(fMutex);
-            fStopping = true;
-        }
-        fWake.notify_all();
-        if (fThread.joinable())
-            fThread.join();
-    }
-
-    void Add(const std::string& file, const std::string& folder)
-    {
-        {
-            std::lock_guard lock(fMutex);
-            if (std::find(fFiles.begin(), fFiles.end(), file) == fFiles.end())
-                fFiles.push_back(file);
-            if (std::find(fFolders.begin(), fFolders.end(), folder) == fFolders.end())
-                fFolders.push_back(folder);
-            if (fQueued == fFlushed)
-                fFirstWaiting = std::chrono::steady_clock::now();
-            fLastAdded = std::chrono::steady_clock::now();
-            ++fQueued;
-            if (!fThread.joinable())
-                fThread = std::thread([this] { Run(); });
-        }
-        fWake.notify_all();
-    }
-
-    void Wait()
-    {
-        std::unique_lock lock(fMutex);
-        const unsigned long long wanted = fQueued;
-        ++fWaiting;
-        fWake.notify_all();
-        fDone.wait(lock, [&] { return fFlushed >= wanted || !fThread.joinable(); });
-        --fWaiting;
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock lock(fMutex);
-        for (;;) {
-            fWake.wait(lock, [&] { return fStopping || fFlushed < fQueued; });
-            if (fFlushed == fQueued) {
-                if (fStopping)
-                    return;
-                continue;
-            }
-            // While writes keep coming (a folder being filled) the flushes
-            // wait for a pause, so that they do not hold up the writes of
-            // the same folder; never longer than kLongestWait.
-            for (;;) {
-                if (fStopping || fWaiting > 0)
-                    break;
-                const auto now = std::chrono::steady_clock::now();
-                const auto until = std::min(fLastAdded + kPause, fFirstWaiting + kLongestWait);
-                if (now >= until)
-                    break;
-                fWake.wait_until(lock, until);
-            }
-            const unsigned long long taken = fQueued;
-            std::vector<std::string> files, folders;
-            files.swap(fFiles);
-            folders.swap(fFolders);
-            lock.unlock();
-            for (const std::string& file : files)
-                FlushPath(file, false);
-            for (const std::string& folder : folders)
-                FlushPath(folder, true);
-            lock.lock();
-            fFlushed = taken;
-            fDone.notify_all();
-        }
-    }
-
-    static constexpr std::chrono::milliseconds kPause { 500 };
-    static constexpr std::chrono::seconds kLongestWait { 5 };
-
-    std::mutex fMutex;
-    std::condition_variable fWake, fDone;
-    std::chrono::steady_clock::time_point fFirstWaiting, fLastAdded;
-    int fWaiting { 0 };
-    std::thread fThread;
-    std::vector<std::string> fFiles, fFolders;
-    unsigned long long fQueued { 0 }, fFlushed { 0 };
-    bool fStopping { false };
-};
-
-DeferredFlushes& TheDeferredFlushes()
-{
-    static DeferredFlushes flushes;
-    return flushes;
 }
 
 // Folder and file name parts of a path ("name" lies in ".").
@@ -253,8 +133,7 @@ bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
         fError = errno;
         return false;
     }
-    const bool deferred = fDeferFlush;
-    int error = deferred ? 0 : Sync(fFd, false);
+    int error = Sync(fFd, false);
     if (error == 0 && ::fchmod(fFd, mode) != 0)
         error = errno;
     const int closed = ::close(fFd);
@@ -268,10 +147,6 @@ bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
         return false;
     }
     fCommitted = true;
-    if (deferred) {
-        TheDeferredFlushes().Add(fPath, fFolder);
-        return true;
-    }
 
     // The new contents are in place. Flushing the folder makes the rename
     // itself durable; where that fails (some file systems cannot sync a
@@ -285,34 +160,11 @@ bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
     return true;
 }
 
-DeferredFlushScope::DeferredFlushScope()
-{
-    ++tDeferredFlushDepth;
-}
-
-DeferredFlushScope::~DeferredFlushScope()
-{
-    --tDeferredFlushDepth;
-}
-
-bool DeferredFlushScope::Active()
-{
-    return tDeferredFlushDepth > 0;
-}
-
-void FlushDeferredWrites()
-{
-    TheDeferredFlushes().Wait();
-}
-
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode, int* errorOut,
-                         bool flushMayWait)
+bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode, int* errorOut)
 {
     if (errorOut)
         *errorOut = 0;
     AtomicFileReplacement replacement(path);
-    if (flushMayWait)
-        replacement.LeaveFlushToFlushingThread();
     const bool done = replacement.ok() && replacement.Write(data, size) && replacement.Commit(mode);
     if (!done && errorOut)
         *errorOut = replacement.error();

@@ -15,10 +15,8 @@
 // untouched, false is returned and `errorOut` (optional) receives the errno.
 // Once the rename is done the new file is in place and the write counts as
 // done; a folder that cannot be flushed afterwards is only logged.
-// With `flushMayWait` (writers that ask DeferredFlushScope::Active()), the
-// flushes are left to the flushing thread (DeferredFlushScope).
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode,
-                         int* errorOut = nullptr, bool flushMayWait = false);
+                         int* errorOut = nullptr);
 
 // Whether `name` is the temporary name an atomic write gives its file
 // (".<name>.XXXXXX", six letters or digits; ".~<name>.XXXXXX" for a name
@@ -72,8 +70,6 @@ public:
     // True once the new contents are in place; else the errno is in `error()`
     // and the target is as it was.
     bool Commit(mode_t mode, const RenameFunction& rename = {});
-    // `Commit` leaves the flushes to the flushing thread (DeferredFlushScope).
-    void LeaveFlushToFlushingThread() { fDeferFlush = true; }
 
 private:
     std::string fPath;
@@ -82,31 +78,7 @@ private:
     int fFd { -1 };
     int fError { 0 };
     bool fCommitted { false };
-    bool fDeferFlush { false };
 };
-
-// Writes whose flush may wait a moment: while a scope lives on a thread, the
-// writers that ask `Active()` (the sidecars' writer) still write the
-// temporary file and rename it into place, but leave the flushes of the file
-// and of its folder to a flushing thread of their own, which makes them once
-// the writes pause for half a second, at the latest 5 seconds after the
-// first (each file and each folder once, however often they were written
-// meanwhile). For what can be made again from the preferences (a new
-// picture's property records), never for what the operator made or what a
-// promise of the station rests on: until the flush, a crash may leave the
-// file empty, which its readers must take as none.
-class DeferredFlushScope {
-public:
-    static bool Active(); // a scope lives on this thread
-    DeferredFlushScope();
-    ~DeferredFlushScope();
-    DeferredFlushScope(const DeferredFlushScope&) = delete;
-    DeferredFlushScope& operator=(const DeferredFlushScope&) = delete;
-};
-
-// Waits until every write whose flush was left to the flushing thread so far
-// is flushed (at once when there is none). The end of the process waits too.
-void FlushDeferredWrites();
 
 // fsync(2) of a file (or, with `folder`, a folder) for writers that build a
 // new file beside its final name themselves: 0 or the errno.

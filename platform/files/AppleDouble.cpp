@@ -367,13 +367,6 @@ int OpenSidecar(const std::string& path, std::size_t& size, OSErr& err)
         err = ioErr;
         return -1;
     }
-    // An empty sidecar holds nothing to keep (what a crash leaves of one
-    // written just before it, its flush still to come): it counts as none.
-    if (st.st_size == 0) {
-        ::close(fd);
-        err = fnfErr;
-        return -1;
-    }
     size = std::size_t(st.st_size);
     err = noErr;
     return fd;
@@ -804,7 +797,7 @@ OSErr WriteAppleDoubleFile(const std::string& sidecarPath, const AppleDouble& si
         return paramErr; // read without its fork: writing it would lose the fork
     const std::vector<unsigned char> bytes = sidecar.Serialize();
     int error = 0;
-    if (!WriteFileAtomically(sidecarPath, bytes.data(), bytes.size(), mode_t(mode), &error, DeferredFlushScope::Active()))
+    if (!WriteFileAtomically(sidecarPath, bytes.data(), bytes.size(), mode_t(mode), &error))
         return ErrnoToOSErr(error);
     return noErr;
 }

@@ -12,15 +12,9 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "base/AtomicFile.h"
 #include "files/Files.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <memory>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -158,39 +152,6 @@ TEST_F(Loading, NewFileGetsItsRecordFromThePreviewPreferences)
     image = AddExisting("fresh.jpg");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetRotation(), 90);
-}
-
-// A new picture's two records (made from the preferences) are in its
-// sidecar as it enters the list; their flushes are left to the flushing
-// thread, never made while the picture is added. A record the operator
-// changes later is flushed before the save answers.
-TEST_F(Loading, ANewPicturesRecordsAreFlushedAfterItWasAdded)
-{
-    getMyInputPrefs()->autoLoadImageProperties = 1;
-    getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
-    ASSERT_TRUE(Add("first.jpg")); // the folder known
-    const std::thread::id adder = std::this_thread::get_id();
-    std::atomic<int> onTheAdder { 0 }, elsewhere { 0 };
-    SetAtomicFileSyncForTesting([&](int fd, bool) {
-        ++(std::this_thread::get_id() == adder ? onTheAdder : elsewhere);
-        return ::fsync(fd);
-    });
-    TImageFileObject* image = Add("fresh.jpg");
-    const int whileAdding = onTheAdder.load();
-    ASSERT_TRUE(image);
-    tImageProperties props;
-    EXPECT_TRUE(loadPropertiesFromFile(image->GetFile(), &props));
-    auto ck = std::make_unique<tCKImageProperties>();
-    EXPECT_TRUE(loadCKPropertiesFromFile(image->GetFile(), ck.get()));
-    FlushDeferredWrites();
-    EXPECT_EQ(whileAdding, 0);
-    EXPECT_GE(elsewhere.load(), 2); // the sidecar and its folder
-
-    onTheAdder = 0;
-    props.zoom = 150;
-    savePropertiesToFile(image->GetFile(), &props);
-    EXPECT_EQ(onTheAdder.load(), 2);
-    SetAtomicFileSyncForTesting(nullptr);
 }
 
 TEST_F(Loading, CameraOrientationWinsOverTheRecord)

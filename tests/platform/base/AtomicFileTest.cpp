@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,53 +115,6 @@ TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsLoggedNotAFailure)
     EXPECT_EQ(error, 0);
     EXPECT_EQ(ReadFileBytes(path), contents);
     EXPECT_NE(log.Text().find("could not be flushed"), std::string::npos) << log.Text();
-}
-
-TEST(AtomicFile, AWriteWhoseFlushMayWaitIsInPlaceAtOnceAndFlushedByTheFlushingThread)
-{
-    std::string folder = FreshFolder("later");
-    std::atomic<int> files { 0 }, folders { 0 };
-    SetAtomicFileSyncForTesting([&](int fd, bool isFolder) {
-        ++(isFolder ? folders : files);
-        return ::fsync(fd);
-    });
-    const std::vector<unsigned char> contents { 'n', 'e', 'w' };
-    const std::thread::id writer = std::this_thread::get_id();
-    std::atomic<int> onTheWriter { 0 };
-    FlushDeferredWrites(); // nothing waits: at once
-    // Outside a scope the sidecars' writer asks for no wait: flushed before the answer.
-    EXPECT_FALSE(DeferredFlushScope::Active());
-    ASSERT_TRUE(WriteFileAtomically(folder + "/now", contents.data(), contents.size(), 0644, nullptr,
-                                    DeferredFlushScope::Active()));
-    EXPECT_EQ(files.load(), 1);
-    EXPECT_EQ(folders.load(), 1);
-    {
-        DeferredFlushScope later;
-        EXPECT_TRUE(DeferredFlushScope::Active());
-        // The writer never waits for a flush; the flushing thread flushes
-        // each file and the folder (a file written twice at least once).
-        files = 0;
-        folders = 0;
-        SetAtomicFileSyncForTesting([&](int fd, bool isFolder) {
-            ++(isFolder ? folders : files);
-            if (std::this_thread::get_id() == writer)
-                ++onTheWriter;
-            return ::fsync(fd);
-        });
-        for (const char* name : { "a", "b", "a" })
-            ASSERT_TRUE(WriteFileAtomically(folder + "/" + name, contents.data(), contents.size(), 0644, nullptr,
-                                            DeferredFlushScope::Active()));
-        EXPECT_EQ(ReadFileBytes(folder + "/a"), contents);
-        EXPECT_EQ(Names(folder), (std::set<std::string> { "a", "b", "now" }));
-        FlushDeferredWrites();
-        EXPECT_EQ(onTheWriter.load(), 0);
-    }
-    EXPECT_FALSE(DeferredFlushScope::Active());
-    FlushDeferredWrites();
-    EXPECT_GE(files.load(), 2);
-    EXPECT_LE(files.load(), 3);
-    EXPECT_GE(folders.load(), 1);
-    SetAtomicFileSyncForTesting(nullptr);
 }
 
 TEST(AtomicFile, TheTemporaryOfANameBeginningWithAnUnderscoreIsNoSidecarName)

@@ -389,14 +389,6 @@ TEST(SidecarFormat, FilesOnDiskReadAndWriteAtomically)
 
     WriteFileBytes(folder + "/._corrupt", { 0x00, 0x05, 0x16, 0x07, 0x00 });
     EXPECT_EQ(ReadAppleDoubleFile(folder + "/._corrupt", sidecar), ioErr);
-    // An empty one (what a crash leaves of a sidecar whose flush was still
-    // to come) holds nothing to keep: it reads as none, and is written over.
-    WriteFileBytes(folder + "/._empty", {});
-    EXPECT_EQ(ReadAppleDoubleFile(folder + "/._empty", sidecar), fnfErr);
-    std::vector<unsigned char> entry;
-    bool present = true;
-    EXPECT_EQ(ReadAppleDoubleEntry(folder + "/._empty", AppleDouble::kFinderInfoID, entry, present, 32), fnfErr);
-    EXPECT_FALSE(present);
 
     // A link in a sidecar's place is not followed.
     WriteFileBytes(folder + "/real", MacSidecar());
@@ -434,10 +426,9 @@ TEST(SidecarFormat, SingleEntriesAreReadWithoutTheRest)
     EXPECT_EQ(ReadAppleDoubleEntry(folder + "/._none", AppleDouble::kCommentID, bytes, present), fnfErr);
 
     // The whole table is checked, as a full read checks it: a file cut
-    // anywhere is refused, whichever entry is asked for (an empty one is
-    // none: FilesOnDiskReadAndWriteAtomically).
+    // anywhere is refused, whichever entry is asked for.
     const std::vector<unsigned char> good = MacSidecar();
-    for (std::size_t size = 1; size < good.size(); ++size) {
+    for (std::size_t size = 0; size < good.size(); ++size) {
         WriteFileBytes(path, Slice(good, 0, size));
         EXPECT_EQ(ReadAppleDoubleEntry(path, AppleDouble::kFinderInfoID, bytes, present, 32), ioErr) << "size " << size;
         EXPECT_FALSE(present);
