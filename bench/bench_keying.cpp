@@ -59,6 +59,7 @@
 #include "imaging/Offscreen.h"
 #include "imaging/WorkerPool.h"
 
+#include "base/CLocaleText.h"
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
@@ -756,7 +757,7 @@ int MeasureFirstKey60Here(const std::string& what)
         std::printf("-1 -1\n");
         return 1;
     }
-    std::printf("%.6f %.0f\n", seconds, double(peak - start) * 1024.0);
+    std::fputs(FormatC("%.6f %.0f\n", seconds, double(peak - start) * 1024.0).c_str(), stdout);
     return 0;
 }
 
@@ -802,10 +803,22 @@ int MeasurePeakHere(const std::string& what)
 // it has not answered within two minutes.
 std::string AnswerOfFreshProcess(const char* what);
 
+// "seconds peak", as the fresh process wrote it in the C form.
+bool ReadTwoNumbers(const std::string& text, double& first, double& second)
+{
+    char* end = nullptr;
+    first = StrtodC(text.c_str(), &end);
+    if (end == text.c_str())
+        return false;
+    const char* rest = end;
+    second = StrtodC(rest, &end);
+    return end != rest;
+}
+
 double PeakBytesInFreshProcess(const char* what)
 {
     const std::string answer = AnswerOfFreshProcess(what);
-    return answer.empty() ? -1 : std::atof(answer.c_str());
+    return answer.empty() ? -1 : StrtodC(answer.c_str(), nullptr);
 }
 
 // The last line `what` wrote in a freshly started process of this
@@ -877,7 +890,7 @@ void FirstKey60(benchmark::State& state, const char* what)
     for (auto _ : state) {
         const std::string answer = AnswerOfFreshProcess(what);
         double seconds = -1;
-        if (answer.empty() || std::sscanf(answer.c_str(), "%lf %lf", &seconds, &peak) != 2 || seconds <= 0) {
+        if (answer.empty() || !ReadTwoNumbers(answer, seconds, peak) || seconds <= 0) {
             state.SkipWithError("the fresh process measured nothing");
             return;
         }
