@@ -23,6 +23,7 @@
 #include "VipsPeer.h"
 
 #include "prefs/ColorSyncPrefs.h"
+#include "imaging/CGImageDrawing.h"
 #include "imaging/ImageFile.h"
 #include "imaging/QuickTimeReading.h"
 
@@ -79,23 +80,20 @@ const Files& TheFiles()
 
 // ---- Ours ------------------------------------------------------------------------
 
-// The half-size image drawn into a new world of its size.
+// The half-size image drawn into a new world of its size, as the preview
+// of the all-files input handler makes it.
 bool ReadHalfSizeIntoWorld(FSRef* ref)
 {
     CocoaContext context;
     CImageFile file(ref, 1, 1);
     CGImageRef image = file.GetCurrentCGImage();
+    if (!image)
+        return false;
     const CGRect rect = file.GetImageRect();
     Rect bounds { 0, 0, static_cast<short>(rect.size.height), static_cast<short>(rect.size.width) };
-    GWorldPtr world = image ? myNewGWorld(&bounds) : nullptr;
-    CGContextRef cg = nullptr;
-    const bool drawn = world && QDBeginCGContext(world, &cg) == noErr;
-    if (drawn) {
-        CGContextDrawImage(cg, rect, image);
-        QDEndCGContext(world, &cg);
-        benchmark::DoNotOptimize(world);
-    }
-    CGImageRelease(image);
+    GWorldPtr world = myNewGWorldWithCGImage(&bounds, image, rect, file.GetOrientation() == 3);
+    benchmark::DoNotOptimize(world);
+    const bool drawn = world != nullptr;
     myDisposeGWorld(world, false);
     return drawn;
 }

@@ -1,6 +1,12 @@
 #include "imaging/CGImageDrawing.h"
 
+#include "foundation/Messages.h"
+#include "foundation/OffscreenCopying.h"
+#include "foundation/PortHelpers.h"
+#include "imaging/Offscreen.h"
+
 #include "base/MacErrors.h"
+#include "graphics/QDOffscreen.h"
 
 #include <numbers>
 
@@ -34,4 +40,28 @@ void DrawCGImageToGWorld(CGImageRef image, GWorldPtr world, CGRect rect)
 void DrawCGImageToGWorldFlip(CGImageRef image, GWorldPtr world, CGRect rect)
 {
     DrawIntoWorld(image, world, rect, true);
+}
+
+GWorldPtr myNewGWorldWithCGImage(Rect* bounds, CGImageRef image, CGRect rect, bool turn)
+{
+    if (turn) {
+        GWorldPtr world = myNewGWorld(bounds);
+        if (world)
+            DrawCGImageToGWorldFlip(image, world, rect);
+        else
+            CGImageRelease(image);
+        return world;
+    }
+    GWorldPtr world = nullptr;
+    const QDErr err = bounds ? NewGWorldErasedWithImage(&world, bounds, kRGBWhiteColor, image, rect) : QDErr(paramErr);
+    CGImageRelease(image);
+    if (err != noErr || !world) {
+        DisplayNormalMessage(4101, 10);
+        return nullptr;
+    }
+    // Its pen black and its back colour white, as myNewGWorld leaves them.
+    SavedPort savedPort;
+    SetGWorld(world, nullptr);
+    setCopyColors();
+    return world;
 }

@@ -91,7 +91,7 @@ cases=(
   "first key of a 60 MP picture in a fresh process vs FFmpeg chromakey's, peak memory with the pictures|bench_keying|BM_FirstKey60MP_Ours|BM_FirstKey60MP_FFmpeg||peak_MB"
   "page of 4 boxes at 300 dpi from four 24 MP JPEGs, 1 thread each, vs MagickWand Box|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_Magick/4||"
   "same page vs libvips thumbnail (shrink-on-load) + insert, 1 thread each|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_VipsLibrary/4||"
-  "preview of a 6000x4000 JPEG vs libjpeg-turbo 1/2 decode from memory|bench_imageread|BM_Preview_Ours_CImageFile|BM_Preview_Floor||"
+  "preview of a 6000x4000 JPEG vs libjpeg-turbo 1/2 decode from memory|bench_imageread|BM_Preview_Ours_CImageFile|BM_Preview_Floor|0.95|"
   "rotate 90, memcpy / ours on the worker pool|bench_resample|BM_Rotate90_Ours/1|BM_Rotate90_Memcpy||"
   "rotate 270, memcpy / ours on the worker pool|bench_resample|BM_Rotate270_Ours/1|BM_Rotate270_Memcpy||"
   "rotate 90, memcpy / ours on one thread|bench_resample|BM_Rotate90_Ours/0|BM_Rotate90_Memcpy||"

@@ -84,16 +84,7 @@ GWorldPtr ReadImage(TNewAllFilesHandler& handler, const FSSpec& fileSpec, tReadF
     }
 
     Rect bounds { 0, 0, height, width };
-    GWorldPtr world = myNewGWorld(&bounds);
-    if (!world) {
-        CGImageRelease(image);
-        return nullptr;
-    }
-    if (imageFile.GetOrientation() == 3)
-        DrawCGImageToGWorldFlip(image, world, rect);
-    else
-        DrawCGImageToGWorld(image, world, rect);
-    return world;
+    return myNewGWorldWithCGImage(&bounds, image, rect, imageFile.GetOrientation() == 3);
 }
 
 } // namespace

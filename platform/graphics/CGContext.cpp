@@ -432,14 +432,35 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     context->path.Clear();
 }
 
+namespace {
+
+// Image pixel (u, v), v counted down from the top row, to user space.
+Affine ImageToUser(CGRect rect, const CGImage& image)
+{
+    const double sx = double(rect.size.width) / double(image.width);
+    const double sy = double(rect.size.height) / double(image.height);
+    return Affine { sx, 0, 0, -sy, rect.origin.x, double(rect.origin.y) + rect.size.height };
+}
+
+} // namespace
+
+bool cgi::DrawImageCoveringSurface(CGContext& context, CGRect rect, const CGImage& image, unsigned char alphaByte)
+{
+    if (!(rect.size.width != 0) || !(rect.size.height != 0) || image.width == 0 || image.height == 0
+        || CGColorSpaceGetModel(image.space) != kCGColorSpaceModelRGB || cgi::NeedsMatchForDrawing(image, context.space))
+        return false;
+    if (!cgi::CoverSurfaceWithImage(context.surface, image, cgi::Concat(ImageToUser(rect, image), context.ToDevice()),
+            context.state, alphaByte))
+        return false;
+    Painted(context, cgi::Box { 0, 0, context.surface.width, context.surface.height });
+    return true;
+}
+
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
 {
     if (!context || !image || !(rect.size.width != 0) || !(rect.size.height != 0))
         return;
-    // Image pixel (u, v), v counted down from the top row, to user space.
-    const double sx = double(rect.size.width) / double(image->width);
-    const double sy = double(rect.size.height) / double(image->height);
-    const Affine imageToUser { sx, 0, 0, -sy, rect.origin.x, double(rect.origin.y) + rect.size.height };
+    const Affine imageToUser = ImageToUser(rect, *image);
     if (CGColorSpaceGetModel(image->space) == kCGColorSpaceModelCMYK) {
         CGImageRef rgb = cgi::CopyCMYKAsRGB(*image);
         if (rgb)

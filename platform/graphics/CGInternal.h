@@ -131,6 +131,17 @@ struct Box {
 Box RasterFill(const Surface& surface, const PathData& devicePath, const float colour[4], float alpha);
 Box RasterStroke(const Surface& surface, const PathData& devicePath, const GState& state, const Affine& toDevice);
 Box RasterImage(const Surface& surface, const CGImage& image, const Affine& imageToDevice, const GState& state);
+// When RasterImage would copy an opaque image pixel for pixel over every
+// pixel of the surface, nothing clipped, writes every byte of the surface's
+// rows as that copy leaves a surface whose alpha bytes are `alphaByte` and
+// whose row padding is zero, without reading the surface; false, nothing
+// written, for any other drawing.
+bool CoverSurfaceWithImage(const Surface& surface, const CGImage& image, const Affine& imageToDevice,
+                           const GState& state, unsigned char alphaByte);
+// The same for CGContextDrawImage(context, rect, image): false, nothing
+// written, unless the image goes to the surface as it is (an RGB image that
+// needs no colour matching) and covers it so.
+bool DrawImageCoveringSurface(CGContext& context, CGRect rect, const CGImage& image, unsigned char alphaByte);
 
 // A CMYK image's pixels as a new 32-bit RGB image (x, R, G, B) for drawing.
 CGImageRef CopyCMYKAsRGB(const CGImage& image);

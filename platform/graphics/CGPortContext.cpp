@@ -2,6 +2,7 @@
 // offscreen world or a printer page, drawn straight into the port's pixels.
 
 #include "graphics/CGInternal.h"
+#include "graphics/QDInternal.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "base/MacErrors.h"
@@ -58,4 +59,28 @@ OSStatus SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port)
     if (!context || context->isBitmap || !PortGeometry(port, pixMap, portRect))
         return paramErr;
     return cgi::AttachPixMap(*context, *pixMap, portRect) ? noErr : paramErr;
+}
+
+QDErr NewGWorldErasedWithImage(GWorldPtr* world, const Rect* bounds, const RGBColor& colour, CGImageRef image,
+                               CGRect rect)
+{
+    // The world's bytes are written once: by the image where it covers the
+    // whole world, else by the erase and then the drawing over it.
+    const QDErr err = qd::MakeWorld(world, 32, bounds, 0, qd::WorldFill::unfilled, nullptr);
+    if (err != noErr)
+        return err;
+    qd::Port* port = qd::Checked(*world);
+    CGContextRef context = nullptr;
+    if (image && CreateCGContextForPort(*world, &context) == noErr && context) {
+        SyncCGContextOriginWithPort(context, *world);
+        if (!cgi::DrawImageCoveringSurface(*context, rect, *image, qd::kErasedAlpha)) {
+            qd::EraseWorldBytes(*port, colour);
+            CGContextDrawImage(context, rect, image);
+        }
+        CGContextFlush(context);
+        CGContextRelease(context);
+    } else {
+        qd::EraseWorldBytes(*port, colour);
+    }
+    return noErr;
 }

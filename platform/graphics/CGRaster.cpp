@@ -466,19 +466,26 @@ __attribute__((noinline)) void PlaceRow(const RowPlacement p, const unsigned cha
         return;
     }
     const unsigned fromR = p.fromR, fromG = p.fromG, fromB = p.fromB, toR = p.toR, toG = p.toG, toB = p.toB;
+    auto moved = [&](std::uint32_t in) {
+        return ((in >> fromR) & 0xFF) << toR | ((in >> fromG) & 0xFF) << toG | ((in >> fromB) & 0xFF) << toB | set;
+    };
+    if (keep == 0) {
+        for (long x = 0; x < count; ++x) {
+            const std::uint32_t out = moved(load(src + 4 * x));
+            std::memcpy(dst + 4 * x, &out, 4);
+        }
+        return;
+    }
     for (long x = 0; x < count; ++x) {
-        const std::uint32_t in = load(src + 4 * x);
-        const std::uint32_t out = ((in >> fromR) & 0xFF) << toR | ((in >> fromG) & 0xFF) << toG
-            | ((in >> fromB) & 0xFF) << toB | (load(dst + 4 * x) & keep) | set;
+        const std::uint32_t out = moved(load(src + 4 * x)) | (load(dst + 4 * x) & keep);
         std::memcpy(dst + 4 * x, &out, 4);
     }
 }
 
-// An opaque 32-bit image placed pixel for pixel (unscaled, unturned, on
-// whole device pixels) at full alpha: every pixel it covers takes its colour,
-// exactly what the sampling path gives there, without sampling. False when
-// the drawing is not of that kind.
-bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine& m, const GState& st, Box& covered)
+// Whether `image` drawn by `m` at the state's alpha is an opaque 32-bit
+// image placed pixel for pixel (unscaled, unturned, on whole device pixels)
+// at full alpha, and where its colour bytes lie.
+bool PlacedPixelForPixel(const CGImage& image, const Affine& m, const GState& st, int& offR, int& offG, int& offB)
 {
     if (image.bitsPerPixel != 32 || st.alpha < 1)
         return false;
@@ -488,8 +495,18 @@ bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine
     if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.tx != std::floor(m.tx) || m.ty != std::floor(m.ty)
         || std::fabs(m.tx) > 1e9 || std::fabs(m.ty) > 1e9)
         return false;
-    int offR, offG, offB, offA;
-    if (!OffsetsFor32Bit(image.bitmapInfo, offR, offG, offB, offA))
+    int offA;
+    return OffsetsFor32Bit(image.bitmapInfo, offR, offG, offB, offA);
+}
+
+// An opaque 32-bit image placed pixel for pixel (unscaled, unturned, on
+// whole device pixels) at full alpha: every pixel it covers takes its colour,
+// exactly what the sampling path gives there, without sampling. False when
+// the drawing is not of that kind.
+bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine& m, const GState& st, Box& covered)
+{
+    int offR, offG, offB;
+    if (!PlacedPixelForPixel(image, m, st, offR, offG, offB))
         return false;
     const long left = std::max<long>(long(m.tx), s.clipLeft);
     const long top = std::max<long>(long(m.ty), s.clipTop);
@@ -517,6 +534,30 @@ bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine
 }
 
 } // namespace
+
+bool CoverSurfaceWithImage(const Surface& s, const CGImage& image, const Affine& imageToDevice, const GState& st,
+                           unsigned char alphaByte)
+{
+    int offR, offG, offB;
+    if (s.mode != AlphaMode::Opaque || !PlacedPixelForPixel(image, imageToDevice, st, offR, offG, offB))
+        return false;
+    // The image must lie exactly on the whole surface, with nothing clipped.
+    if (imageToDevice.tx != 0 || imageToDevice.ty != 0 || image.width != std::size_t(s.width)
+        || image.height != std::size_t(s.height) || s.clipLeft != 0 || s.clipTop != 0 || s.clipRight != s.width
+        || s.clipBottom != s.height || s.width <= 0 || s.height <= 0)
+        return false;
+    // What the copy leaves over a surface whose alpha bytes are `alphaByte`
+    // (kept there by an opaque surface), written without reading it.
+    const RowPlacement placement { unsigned(8 * offR), unsigned(8 * offG), unsigned(8 * offB), unsigned(8 * s.offR),
+        unsigned(8 * s.offG), unsigned(8 * s.offB), 0u, std::uint32_t(alphaByte) << (8 * s.offA) };
+    const std::size_t pixelBytes = std::size_t(s.width) * 4;
+    for (long y = 0; y < s.height; ++y) {
+        unsigned char* dst = s.base + y * s.rowBytes;
+        PlaceRow(placement, image.Bytes() + std::size_t(y) * image.bytesPerRow, dst, s.width);
+        std::memset(dst + pixelBytes, 0, std::size_t(s.rowBytes) - pixelBytes);
+    }
+    return true;
+}
 
 Box RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDevice, const GState& st)
 {

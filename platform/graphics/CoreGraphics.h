@@ -123,6 +123,14 @@ OSStatus CreateCGContextForPort(CGrafPtr port, CGContextRef* outContext);
 // Puts the context's origin back on the bottom-left corner of the port's
 // current rectangle; the user transform and the rest of the state stay.
 OSStatus SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port);
+// A new 32-bit world of `bounds` erased to `colour` (NewGWorldErased) with
+// `image` drawn into `rect` through a context on its port (CreateCGContextForPort,
+// SyncCGContextOriginWithPort, CGContextDrawImage, CGContextFlush). The world's bytes are always those of that sequence; when
+// the image is an opaque RGB one placed pixel for pixel over every pixel of
+// the world, the erase it would hide is left out. A null image leaves the
+// world erased. The image stays the caller's.
+QDErr NewGWorldErasedWithImage(GWorldPtr* world, const Rect* bounds, const RGBColor& colour, CGImageRef image,
+                               CGRect rect);
 
 // A context straight on a pixel map whose pixels lie as A, R, G, B: the
 // form the port calls use. portRect (in the pixel map's coordinates) gives the

@@ -106,6 +106,19 @@ Port* PortOfHandle(PixMapHandle pm);
 void MarkPixMapChanged(const PixMap* pm, const QRect& buffer);
 void ForgetPort(Port* port);
 
+// A new offscreen world (NewGWorld, NewGWorldErased): its pixels zero-filled,
+// erased to a colour, or left as the allocator gave them (unfilled: the
+// caller writes every byte of the buffer, padding included, before anyone
+// else sees the world).
+enum class WorldFill { zeroed, erased, unfilled };
+QDErr MakeWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, GWorldFlags flags,
+                WorldFill fill, const RGBColor* colour);
+// The alpha byte erasing leaves in a world's pixels.
+constexpr UInt8 kErasedAlpha = 0;
+// Writes every byte of the world's buffer as NewGWorldErased leaves it:
+// the colour with the erased alpha byte, and zero padding after each row.
+void EraseWorldBytes(Port& port, const RGBColor& colour);
+
 // The wide-open clip of a new port.
 QRegion WideOpen();
 

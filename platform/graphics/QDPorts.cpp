@@ -695,50 +695,54 @@ void SetGWorld(CGrafPtr port, GDHandle gdh)
 
 namespace {
 
-QDErr MakeWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, GWorldFlags flags,
-                const RGBColor* colour)
+} // namespace
+
+QDErr qd::MakeWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, GWorldFlags flags,
+                    WorldFill fill, const RGBColor* colour)
 {
     if (!offscreenGWorld)
         return paramErr;
     *offscreenGWorld = nullptr;
-    if (!boundsRect || (pixelDepth != 0 && pixelDepth != 32))
+    if (!boundsRect || (pixelDepth != 0 && pixelDepth != 32) || (fill == WorldFill::erased && !colour))
         return paramErr;
     OSErr err = noErr;
-    Port* port = MakePort(QDPortKind::offscreen, *boundsRect, err, colour == nullptr);
+    Port* port = MakePort(QDPortKind::offscreen, *boundsRect, err, fill == WorldFill::zeroed);
     if (!port)
         return err;
-    if (colour) {
-        // Every byte written once: the colour with a zero alpha byte, as
-        // erasing a zero-filled world leaves it, and zero padding.
-        const UInt8 bytes[4] = { 0, qd::Hi(colour->red), qd::Hi(colour->green), qd::Hi(colour->blue) };
-        UInt32 word;
-        std::memcpy(&word, bytes, 4);
-        const std::size_t width = std::size_t(port->Width());
-        const std::size_t rowBytes = std::size_t(port->pixMap.rowBytes);
-        for (int y = 0; y < port->Height(); ++y) {
-            UInt8* row = port->buffer + std::size_t(y) * rowBytes;
-            for (std::size_t x = 0; x < width; ++x)
-                std::memcpy(row + 4 * x, &word, 4);
-            std::memset(row + 4 * width, 0, rowBytes - 4 * width);
-        }
-    }
+    if (fill == WorldFill::erased)
+        EraseWorldBytes(*port, *colour);
     if (flags & pixPurge)
         port->pixState |= pixelsPurgeable;
     *offscreenGWorld = port;
     return noErr;
 }
 
-} // namespace
+void qd::EraseWorldBytes(Port& port, const RGBColor& colour)
+{
+    // Every byte written once: the colour with a zero alpha byte, as
+    // erasing a zero-filled world leaves it, and zero padding.
+    const UInt8 bytes[4] = { kErasedAlpha, qd::Hi(colour.red), qd::Hi(colour.green), qd::Hi(colour.blue) };
+    UInt32 word;
+    std::memcpy(&word, bytes, 4);
+    const std::size_t width = std::size_t(port.Width());
+    const std::size_t rowBytes = std::size_t(port.pixMap.rowBytes);
+    for (int y = 0; y < port.Height(); ++y) {
+        UInt8* row = port.buffer + std::size_t(y) * rowBytes;
+        for (std::size_t x = 0; x < width; ++x)
+            std::memcpy(row + 4 * x, &word, 4);
+        std::memset(row + 4 * width, 0, rowBytes - 4 * width);
+    }
+}
 
 QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, CTabHandle, GDHandle,
                 GWorldFlags flags)
 {
-    return MakeWorld(offscreenGWorld, pixelDepth, boundsRect, flags, nullptr);
+    return qd::MakeWorld(offscreenGWorld, pixelDepth, boundsRect, flags, qd::WorldFill::zeroed, nullptr);
 }
 
 QDErr NewGWorldErased(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, const RGBColor& colour)
 {
-    return MakeWorld(offscreenGWorld, pixelDepth, boundsRect, 0, &colour);
+    return qd::MakeWorld(offscreenGWorld, pixelDepth, boundsRect, 0, qd::WorldFill::erased, &colour);
 }
 
 void DisposeGWorld(GWorldPtr offscreenGWorld)

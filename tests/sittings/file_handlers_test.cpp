@@ -335,6 +335,44 @@ TEST_F(Handlers, OnlyOrientationThreeIsTurnedByTheReaderTheRotationTurnsEveryIma
     }
 }
 
+// Every byte of the preview world, padding included, is the half-size image
+// drawn over a new white world as the drawing functions draw it: upright,
+// or half-turned for orientation 3.
+TEST_F(Handlers, PreviewsHoldTheHalfSizeImageDrawnOverAWhiteWorldByteForByte)
+{
+    auto bytesOf = [](GWorldPtr world) {
+        PixMapHandle pixMap = GetGWorldPixMap(world);
+        const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pixMap));
+        return std::vector<UInt8>(base, base + std::size_t(GetPixRowBytes(pixMap)) * std::size_t(SizeOf(world).v));
+    };
+    imagefixtures::JPEGOptions options;
+    options.noise = 30;
+    const Bytes stored = imagefixtures::MakeJPEG(122, 90, options); // 61 pixels a row: padded rows
+    for (const int orientation : { 1, 3 }) {
+        SCOPED_TRACE(orientation);
+        imagefixtures::ExifOptions exif;
+        exif.orientation = orientation;
+        const FSSpec fileSpec = WriteImage("IMG_" + std::to_string(orientation) + "0.jpg", imagefixtures::WithExif(stored, exif));
+        handler.SetCurrentFile(fileSpec);
+        World preview = Preview(handler);
+        ASSERT_TRUE(preview);
+
+        FSRef ref {};
+        ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
+        CocoaContext pool;
+        CImageFile half(&ref, 1, 1);
+        const CGRect rect = half.GetImageRect();
+        Rect bounds { 0, 0, short(rect.size.height), short(rect.size.width) };
+        World expected(myNewGWorld(&bounds));
+        if (orientation == 3)
+            DrawCGImageToGWorldFlip(half.GetCurrentCGImage(), expected.get(), rect);
+        else
+            DrawCGImageToGWorld(half.GetCurrentCGImage(), expected.get(), rect);
+        EXPECT_EQ(SizeOf(preview.get()), CPoint_AC(61, 45));
+        EXPECT_EQ(bytesOf(preview.get()), bytesOf(expected.get()));
+    }
+}
+
 // ---- Blur and per-image colour ------------------------------------------------------------
 
 TEST_F(Handlers, PreviewsAreBlurredWithHalfTheRadiusOfTheFullSizeImage)
