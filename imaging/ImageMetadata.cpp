@@ -238,19 +238,13 @@ QString GetImageDataWithTag(const QString& path, const QString& tag)
     CocoaContext context;
     if (tag.isEmpty() || path.isEmpty())
         return QString();
-    // Only the search window and the value after it are read.
-    int fd = -1;
-    std::size_t size = 0;
-    if (OpenRegularFileForReading(path.toStdString(), std::size_t(-1), fd, size) != 0)
-        return QString();
-    // Into a buffer of this thread's that is kept for the next file: a fresh
-    // one of 200 KB is mapped, faulted in and unmapped for every picture.
+    // Only the search window and the value after it are read, into a buffer
+    // of this thread's that is kept for the next file: a fresh one of 200 KB
+    // is mapped, faulted in and unmapped for every picture.
     thread_local std::vector<char> buffer;
     buffer.resize(kTagWindow + kValueWindow);
     std::size_t got = 0;
-    const int readErr = ReadUpTo(fd, buffer.data(), std::min(size, buffer.size()), got);
-    CloseFileDescriptor(fd);
-    if (readErr != 0)
+    if (ReadRegularFilePrefix(path.toStdString(), buffer.data(), buffer.size(), got) != 0)
         return QString();
     const std::string_view bytes(buffer.data(), got);
     const QByteArray needle = tag.toUtf8();
