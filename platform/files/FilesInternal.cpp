@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 std::recursive_mutex& FilesLayerMutex()
 {
@@ -30,6 +31,7 @@ struct ReadScopeState {
     // the registry generation they were found under.
     std::unordered_map<std::uint64_t, std::string> walkFolders;
     std::unordered_map<std::string, std::uint64_t> walkFolderIds;
+    std::unordered_set<std::string> walkItems; // items found in the open walk
     unsigned long walkFoldersGeneration { 0 };
 };
 thread_local ReadScopeState tScope;
@@ -60,6 +62,7 @@ void ForgetChecks()
     tScope.registryChecked = false;
     tScope.walkFolders.clear();
     tScope.walkFolderIds.clear();
+    tScope.walkItems.clear();
 }
 
 std::uint64_t WalkFolderKey(SInt16 vRefNum, SInt32 dirID)
@@ -136,6 +139,22 @@ bool WalkKnownDirIDOfFolder(const std::string& path, unsigned long generation, S
     vRefNum = SInt16(std::uint16_t(it->second >> 32));
     dirID = SInt32(std::uint32_t(it->second));
     return true;
+}
+
+bool WalkFoundItem(const std::string& path)
+{
+    return tScope.walks > 0 && tScope.walkItems.count(path) > 0;
+}
+
+void NoteWalkFoundItem(const std::string& path)
+{
+    if (tScope.walks > 0)
+        tScope.walkItems.insert(path);
+}
+
+void ForgetWalkItems()
+{
+    tScope.walkItems.clear();
 }
 
 int StatPathInThisCall(const std::string& path, bool follow, struct statx& out)

@@ -56,6 +56,13 @@ void NoteWalkFolderOfDirID(SInt16 vRefNum, SInt32 dirID, unsigned long generatio
 // The other way round: the id of a folder path noted so.
 bool WalkKnownDirIDOfFolder(const std::string& path, unsigned long generation, SInt16& vRefNum, SInt32& dirID);
 
+// In a catalog walk on this thread: an item (its path) found once stays taken
+// as there until the walk ends or the layer changes something in a folder
+// (ForgetWalkItems, from DropCatalogSnapshot).
+bool WalkFoundItem(const std::string& path);
+void NoteWalkFoundItem(const std::string& path);
+void ForgetWalkItems();
+
 // What tells one file system item from another that later took its inode:
 // the inode with the birth time (ns since 1970; 0 where the file system
 // keeps none). Both folders and files are known by it.

@@ -51,15 +51,22 @@ void AppendLogLine(std::string& text, const char* format, va_list args)
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     long millis = long(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local {};
-    ::localtime_r(&seconds, &local);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", local.tm_year + 1900, local.tm_mon + 1,
-        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+    // The date and time down to the second, made once per second and thread.
+    thread_local std::time_t stampedSecond = -1;
+    thread_local char stamp[64];
+    if (seconds != stampedSecond) {
+        std::tm local {};
+        ::localtime_r(&seconds, &local);
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.", local.tm_year + 1900, local.tm_mon + 1,
+            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        stampedSecond = seconds;
+    }
+    const char milliText[5] = { char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), ' ', 0 };
     const char* ids = ThreadIds();
 
     text.reserve(text.size() + message.size() + 128);
     text += stamp;
+    text += milliText;
     text += program_invocation_short_name;
     text += ids;
     text += message;

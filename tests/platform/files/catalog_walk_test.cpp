@@ -674,6 +674,14 @@ TEST(CatalogWalk, AWalkScopeFindsAFolderOnceForItsItemsAndFollowsAMoveOfItsOwn)
         EXPECT_LE(Since(before).pathStats, 1u);
         EXPECT_EQ(paths[kFiles - 1], root + "/IMG_" + std::to_string(kFiles - 1) + ".JPG");
 
+        // A file the layer deletes meanwhile is gone at once.
+        FSSpec first {};
+        ASSERT_EQ(PathToFSSpec(root + "/IMG_0.JPG", &first), noErr);
+        ASSERT_EQ(FSpDelete(&first), noErr);
+        FSSpec again {};
+        EXPECT_EQ(FSMakeFSSpec(kRootVolumeRefNum, id, reinterpret_cast<ConstStr255Param>("\x09IMG_0.JPG"), &again), fnfErr);
+        Touch(root + "/IMG_0.JPG");
+
         FSSpec folder {};
         ASSERT_EQ(PathToFSSpec(root, &folder), noErr);
         ASSERT_EQ(FSpRename(&folder, reinterpret_cast<ConstStr255Param>("\x05Moved")), noErr);
