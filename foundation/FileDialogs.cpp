@@ -945,6 +945,20 @@ short myAskSaveChanges(const CStr255_AC& docName)
 
 // ---- TSortedByNameFileList --------------------------------------------------------------
 
+namespace {
+
+// A name of plain ASCII that is not a short name is the item's disk name as
+// it is ('/' for ':' both ways), so the catalog would give it back unchanged
+// as its long name.
+bool isOwnLongName(const FSSpec& fileSpec)
+{
+    const std::string_view name(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
+    return !IsShortNameForm(name)
+        && std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+} // namespace
+
 const CStr255_AC& TSortedByNameFileList::LongNameOf(const void* item) const
 {
     FSSpec fileSpec {};
@@ -952,20 +966,21 @@ const CStr255_AC& TSortedByNameFileList::LongNameOf(const void* item) const
     auto key = std::make_tuple(fileSpec.vRefNum, long(fileSpec.parID),
                                std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]));
     auto found = fLongNames.find(key);
-    if (found == fLongNames.end()) {
-        // A name of plain ASCII that is not a short name is the item's disk
-        // name as it is ('/' for ':' both ways), so the catalog would give it
-        // back unchanged: only the others are looked up.
-        const std::string_view name = std::get<2>(key);
-        const bool plain = !IsShortNameForm(name)
-            && std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        found = fLongNames.emplace(std::move(key), plain ? CStr255_AC(fileSpec.name) : GetFullFileName(&fileSpec))
+    if (found == fLongNames.end())
+        found = fLongNames
+                    .emplace(std::move(key), isOwnLongName(fileSpec) ? CStr255_AC(fileSpec.name)
+                                                                     : GetFullFileName(&fileSpec))
                     .first;
-    }
     return found->second;
 }
 
 short TSortedByNameFileList::Compare(const void* item1, const void* item2) const
 {
-    return pstrcomp3(LongNameOf(item1).Data(), LongNameOf(item2).Data());
+    // Names that are their own long names (as camera names are) are compared
+    // as they stand; only the others are looked up, once each.
+    FSSpec spec1 {}, spec2 {};
+    static_cast<const TFile*>(item1)->GetFileSpec(spec1);
+    static_cast<const TFile*>(item2)->GetFileSpec(spec2);
+    const bool own1 = isOwnLongName(spec1), own2 = isOwnLongName(spec2);
+    return pstrcomp3(own1 ? spec1.name : LongNameOf(item1).Data(), own2 ? spec2.name : LongNameOf(item2).Data());
 }

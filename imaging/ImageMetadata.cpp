@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -33,8 +34,8 @@ constexpr std::size_t kTagWindow = 200000;
 constexpr std::size_t kValueWindow = 30;
 
 #if defined(__x86_64__)
-// The last place below `end` (coming down 32 places at a time while 32 are
-// left) where `needle` (two bytes or more) begins, as LastOccurrence looks;
+// The last place below `end` (coming down 64, then 32 places at a time while
+// as many are left) where `needle` (two bytes or more) begins, as LastOccurrence looks;
 // false with `end` below 32 when there is none in those blocks.
 __attribute__((target("avx2"))) bool LastInBlocksOf32(const char* data, std::string_view needle, std::size_t& end,
     std::size_t& found)
@@ -42,6 +43,28 @@ __attribute__((target("avx2"))) bool LastInBlocksOf32(const char* data, std::str
     const std::size_t n = needle.size();
     const __m256i first = _mm256_set1_epi8(needle.front());
     const __m256i last = _mm256_set1_epi8(needle.back());
+    // 64 places a turn while 64 are left: one test of both halves' candidates.
+    while (end >= 64) {
+        const std::size_t at = end - 64;
+        const __m256i heads0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i tails0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + n - 1));
+        const __m256i heads1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        const __m256i tails1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 + n - 1));
+        const std::uint32_t low = std::uint32_t(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads0, first), _mm256_cmpeq_epi8(tails0, last))));
+        const std::uint32_t high = std::uint32_t(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads1, first), _mm256_cmpeq_epi8(tails1, last))));
+        std::uint64_t mask = (std::uint64_t(high) << 32) | low;
+        while (mask) {
+            const unsigned bit = 63u - unsigned(__builtin_clzll(mask));
+            if (std::memcmp(data + at + bit + 1, needle.data() + 1, n - 2) == 0) {
+                found = at + bit;
+                return true;
+            }
+            mask &= ~(std::uint64_t(1) << bit);
+        }
+        end = at;
+    }
     while (end >= 32) {
         const std::size_t at = end - 32;
         const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
@@ -238,19 +261,13 @@ QString GetImageDataWithTag(const QString& path, const QString& tag)
     CocoaContext context;
     if (tag.isEmpty() || path.isEmpty())
         return QString();
-    // Only the search window and the value after it are read.
-    int fd = -1;
-    std::size_t size = 0;
-    if (OpenRegularFileForReading(path.toStdString(), std::size_t(-1), fd, size) != 0)
-        return QString();
-    // Into a buffer of this thread's that is kept for the next file: a fresh
-    // one of 200 KB is mapped, faulted in and unmapped for every picture.
+    // Only the search window and the value after it are read, into a buffer
+    // of this thread's that is kept for the next file: a fresh one of 200 KB
+    // is mapped, faulted in and unmapped for every picture.
     thread_local std::vector<char> buffer;
     buffer.resize(kTagWindow + kValueWindow);
     std::size_t got = 0;
-    const int readErr = ReadUpTo(fd, buffer.data(), std::min(size, buffer.size()), got);
-    CloseFileDescriptor(fd);
-    if (readErr != 0)
+    if (ReadRegularFilePrefix(path.toStdString(), buffer.data(), buffer.size(), got) != 0)
         return QString();
     const std::string_view bytes(buffer.data(), got);
     const QByteArray needle = tag.toUtf8();

@@ -26,6 +26,7 @@
 #include "files/FSRef.h"
 #include "files/TFile.h"
 #include "system/Log.h"
+#include "system/LogLineGroup.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -365,16 +366,18 @@ bool TImageFileObject::DoesImageHaveTag() const
         return false;
     const QString tag = "photomechanic:Tagged";
     const QString value = GetImageDataWithTag(path, tag);
-    NSLog("foundValue = %s", qUtf8Printable(value));
+    // The answer's two lines go out together.
+    LogLineGroup lines;
+    lines.Add("foundValue = %s", qUtf8Printable(value));
     if (value.isNull()) {
-        NSLog("Did NOT find Tag=[%s]", qUtf8Printable(tag));
+        lines.Add("Did NOT find Tag=[%s]", qUtf8Printable(tag));
         return false;
     }
     if (value.compare("true", Qt::CaseInsensitive) == 0) {
-        NSLog("this image is TAGGED");
+        lines.Add("this image is TAGGED");
         return true;
     }
-    NSLog("this image is NOT Tagged");
+    lines.Add("this image is NOT Tagged");
     return false;
 }
 

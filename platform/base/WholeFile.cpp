@@ -52,6 +52,46 @@ int ReadUpTo(int fd, void* buffer, std::size_t size, std::size_t& got)
     return 0;
 }
 
+int ReadRegularFilePrefix(const std::string& path, void* buffer, std::size_t capacity, std::size_t& got)
+{
+    got = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = kNotARegularFile;
+    auto* p = static_cast<char*>(buffer);
+    bool blocking = false;
+    while (!error && got < capacity) {
+        const ssize_t n = ::read(fd, p + got, capacity - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && !blocking) {
+            // A file system that does heed it for files: wait for the data.
+            blocking = true;
+            if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+                error = errno;
+            continue;
+        }
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else
+            got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (error)
+        got = 0;
+    return error;
+}
+
 void CloseFileDescriptor(int fd)
 {
     if (fd >= 0)

@@ -26,6 +26,13 @@ int ReadUpTo(int fd, void* buffer, std::size_t size, std::size_t& got);
 
 void CloseFileDescriptor(int fd);
 
+// Reads the first bytes of the regular file at `path`, at most `capacity` of
+// them, into `buffer`: `got` is how many (the whole file when it is shorter).
+// The same refusals as OpenRegularFileForReading, without its size limit; the
+// descriptor is opened, read and closed without being switched to blocking
+// reads (a regular file's reads do not heed the switch).
+int ReadRegularFilePrefix(const std::string& path, void* buffer, std::size_t capacity, std::size_t& got);
+
 // What one of these results means, for log lines and error texts.
 std::string WholeFileErrorText(int error);
 

@@ -984,9 +984,17 @@ OSErr FindChildDiskName(const std::string& folderPath, std::string_view macName,
     if (IsSidecarName(candidate))
         return fnfErr;
     struct stat st {};
-    if (candidate != "." && candidate != ".." && ::lstat(JoinPath(folderPath, candidate).c_str(), &st) == 0) {
-        diskName = candidate;
-        return noErr;
+    if (candidate != "." && candidate != "..") {
+        const std::string path = JoinPath(folderPath, candidate);
+        if (WalkFoundItem(path)) {
+            diskName = candidate;
+            return noErr;
+        }
+        if (::lstat(path.c_str(), &st) == 0) {
+            NoteWalkFoundItem(path);
+            diskName = candidate;
+            return noErr;
+        }
     }
     bool plain = !IsShortNameForm(macName)
         && std::none_of(macName.begin(), macName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -1100,6 +1108,7 @@ bool IsInvisibleItemAtPath(const std::string& path)
 void DropCatalogSnapshot(const std::string& folderPath)
 {
     std::lock_guard guard(FilesLayerMutex());
+    ForgetWalkItems();
     for (auto it = gSnapshots.begin(); it != gSnapshots.end();) {
         auto next = std::next(it);
         if (it->folder == folderPath) {
@@ -1115,6 +1124,7 @@ void DropCatalogSnapshot(const std::string& folderPath)
 void DropAllCatalogSnapshots()
 {
     std::lock_guard guard(FilesLayerMutex());
+    ForgetWalkItems();
     while (!gSnapshots.empty())
         ReleaseAndErase(gSnapshots.begin());
     DrainEvents(); // what was reported for the folders just forgotten

@@ -547,11 +547,16 @@ OSErr PathOfDirIDLocked(const MountedVolume& volume, SInt32 dirID, std::string& 
     if (dirID < kFirstDirID || dirID >= kFirstFileNumber)
         return dirNFErr;
     Refresh();
+    if (WalkKnownFolderOfDirID(volume.vRefNum, dirID, gGeneration, folderPath))
+        return noErr;
     auto it = gRegistry.dirs.find(dirID);
     if (it == gRegistry.dirs.end() || it->second.vRefNum != volume.vRefNum)
         return dirNFErr;
     std::string path = JoinPath(volume.mountPoint, it->second.rel);
     if (IsFolderHere(path, volume, it->second.identity)) {
+        if (auto back = gRegistry.byPath.find({ volume.vRefNum, it->second.rel });
+            back != gRegistry.byPath.end() && back->second == dirID)
+            NoteWalkFolderOfDirID(volume.vRefNum, dirID, gGeneration, path);
         folderPath = path;
         return noErr;
     }
@@ -704,6 +709,16 @@ OSErr IdsOfFolders(const std::vector<std::string>& paths, std::vector<SInt16>* v
 OSErr DirIDOfPath(const std::string& folderPath, SInt16* vRefNum, SInt32* dirID)
 {
     FilesReadScope scope;
+    Refresh();
+    SInt16 knownVRefNum = 0;
+    SInt32 knownDirID = 0;
+    if (WalkKnownDirIDOfFolder(folderPath, gGeneration, knownVRefNum, knownDirID)) {
+        if (vRefNum)
+            *vRefNum = knownVRefNum;
+        if (dirID)
+            *dirID = knownDirID;
+        return noErr;
+    }
     std::vector<SInt16> vs;
     std::vector<SInt32> ids;
     OSErr err = IdsOfFolders({folderPath}, &vs, &ids);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 std::recursive_mutex& FilesLayerMutex()
 {
@@ -25,6 +27,12 @@ struct ReadScopeState {
     bool mountTableChecked { false };
     bool registryChecked { false };
     std::unordered_map<std::string, struct statx> stats[2]; // [follow]
+    // Folders found in the open walk: (vRefNum, dirID) -> path, valid for
+    // the registry generation they were found under.
+    std::unordered_map<std::uint64_t, std::string> walkFolders;
+    std::unordered_map<std::string, std::uint64_t> walkFolderIds;
+    std::unordered_set<std::string> walkItems; // items found in the open walk
+    unsigned long walkFoldersGeneration { 0 };
 };
 thread_local ReadScopeState tScope;
 
@@ -52,6 +60,14 @@ void ForgetChecks()
 {
     tScope.mountTableChecked = false;
     tScope.registryChecked = false;
+    tScope.walkFolders.clear();
+    tScope.walkFolderIds.clear();
+    tScope.walkItems.clear();
+}
+
+std::uint64_t WalkFolderKey(SInt16 vRefNum, SInt32 dirID)
+{
+    return (std::uint64_t(std::uint16_t(vRefNum)) << 32) | std::uint32_t(dirID);
 }
 
 } // namespace
@@ -86,6 +102,59 @@ bool CheckNowInThisCall(ScopedCheck check)
         return false;
     checked = true;
     return true;
+}
+
+bool WalkKnownFolderOfDirID(SInt16 vRefNum, SInt32 dirID, unsigned long generation, std::string& path)
+{
+    if (tScope.walks == 0 || tScope.walkFoldersGeneration != generation)
+        return false;
+    auto it = tScope.walkFolders.find(WalkFolderKey(vRefNum, dirID));
+    if (it == tScope.walkFolders.end())
+        return false;
+    path = it->second;
+    return true;
+}
+
+void NoteWalkFolderOfDirID(SInt16 vRefNum, SInt32 dirID, unsigned long generation, const std::string& path)
+{
+    if (tScope.walks == 0)
+        return;
+    if (tScope.walkFoldersGeneration != generation) {
+        tScope.walkFolders.clear();
+        tScope.walkFolderIds.clear();
+        tScope.walkFoldersGeneration = generation;
+    }
+    const std::uint64_t key = WalkFolderKey(vRefNum, dirID);
+    tScope.walkFolders[key] = path;
+    tScope.walkFolderIds[path] = key;
+}
+
+bool WalkKnownDirIDOfFolder(const std::string& path, unsigned long generation, SInt16& vRefNum, SInt32& dirID)
+{
+    if (tScope.walks == 0 || tScope.walkFoldersGeneration != generation)
+        return false;
+    auto it = tScope.walkFolderIds.find(path);
+    if (it == tScope.walkFolderIds.end())
+        return false;
+    vRefNum = SInt16(std::uint16_t(it->second >> 32));
+    dirID = SInt32(std::uint32_t(it->second));
+    return true;
+}
+
+bool WalkFoundItem(const std::string& path)
+{
+    return tScope.walks > 0 && tScope.walkItems.count(path) > 0;
+}
+
+void NoteWalkFoundItem(const std::string& path)
+{
+    if (tScope.walks > 0)
+        tScope.walkItems.insert(path);
+}
+
+void ForgetWalkItems()
+{
+    tScope.walkItems.clear();
 }
 
 int StatPathInThisCall(const std::string& path, bool follow, struct statx& out)

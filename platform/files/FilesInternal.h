@@ -46,6 +46,23 @@ int StatPathInThisCall(const std::string& path, bool follow, struct statx& out);
 // How many of those stats were asked of the file system since the process started.
 unsigned long PathStatCount();
 
+// In a catalog walk on this thread (CatalogWalkScope): the folder a
+// directory id was found at stays taken as being there until the walk ends
+// or the identity registry changes (its generation), as the mount table and
+// the registry's file are looked at once per walk. Outside a walk nothing is
+// kept and nothing is known.
+bool WalkKnownFolderOfDirID(SInt16 vRefNum, SInt32 dirID, unsigned long generation, std::string& path);
+void NoteWalkFolderOfDirID(SInt16 vRefNum, SInt32 dirID, unsigned long generation, const std::string& path);
+// The other way round: the id of a folder path noted so.
+bool WalkKnownDirIDOfFolder(const std::string& path, unsigned long generation, SInt16& vRefNum, SInt32& dirID);
+
+// In a catalog walk on this thread: an item (its path) found once stays taken
+// as there until the walk ends or the layer changes something in a folder
+// (ForgetWalkItems, from DropCatalogSnapshot).
+bool WalkFoundItem(const std::string& path);
+void NoteWalkFoundItem(const std::string& path);
+void ForgetWalkItems();
+
 // What tells one file system item from another that later took its inode:
 // the inode with the birth time (ns since 1970; 0 where the file system
 // keeps none). Both folders and files are known by it.

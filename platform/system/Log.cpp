@@ -1,4 +1,5 @@
 #include "system/Log.h"
+#include "system/LogLineGroup.h"
 #include "base/CLocaleText.h"
 #include "system/LogRate.h"
 #include "system/ConsoleOutput.h"
@@ -38,9 +39,11 @@ const char* ThreadIds()
 
 } // namespace
 
-// Each line goes out in one write() so that lines logged by several threads
-// at once never interleave.
-void NSLogv(const char* format, va_list args)
+namespace {
+
+// The line as the log shows it: stamp, process name, ids and the message,
+// ending in a line feed.
+void AppendLogLine(std::string& text, const char* format, va_list args)
 {
     // Numbers in the C form, whatever the locale.
     const std::string message = FormatCv(format, args);
@@ -48,24 +51,35 @@ void NSLogv(const char* format, va_list args)
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     long millis = long(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local {};
-    ::localtime_r(&seconds, &local);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", local.tm_year + 1900, local.tm_mon + 1,
-        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+    // The date and time down to the second, made once per second and thread.
+    thread_local std::time_t stampedSecond = -1;
+    thread_local char stamp[64];
+    if (seconds != stampedSecond) {
+        std::tm local {};
+        ::localtime_r(&seconds, &local);
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.", local.tm_year + 1900, local.tm_mon + 1,
+            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        stampedSecond = seconds;
+    }
+    const char milliText[5] = { char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), ' ', 0 };
     const char* ids = ThreadIds();
 
-    std::string line;
-    line.reserve(message.size() + 128);
-    line += stamp;
-    line += program_invocation_short_name;
-    line += ids;
-    line += message;
-    if (line.back() != '\n')
-        line += '\n';
+    text.reserve(text.size() + message.size() + 128);
+    text += stamp;
+    text += milliText;
+    text += program_invocation_short_name;
+    text += ids;
+    text += message;
+    if (text.back() != '\n')
+        text += '\n';
+}
 
-    const char* p = line.data();
-    std::size_t left = line.size();
+// One write() for the whole text, so that lines logged by several threads at
+// once never interleave.
+void WriteLogText(const std::string& text)
+{
+    const char* p = text.data();
+    std::size_t left = text.size();
     while (left > 0) {
         ssize_t written = ::write(STDERR_FILENO, p, left);
         if (written < 0) {
@@ -76,6 +90,31 @@ void NSLogv(const char* format, va_list args)
         p += written;
         left -= std::size_t(written);
     }
+}
+
+} // namespace
+
+void NSLogv(const char* format, va_list args)
+{
+    std::string line;
+    AppendLogLine(line, format, args);
+    WriteLogText(line);
+}
+
+void LogLineGroup::Add(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendLogLine(fText, format, args);
+    va_end(args);
+}
+
+void LogLineGroup::Write()
+{
+    if (fText.empty())
+        return;
+    WriteLogText(fText);
+    fText.clear();
 }
 
 void NSLog(const char* format, ...)

@@ -172,6 +172,21 @@ TEST_F(ImageMetadataTest, TagValueFollowsTheLastTagInTheWindow)
     }
     EXPECT_TRUE(GetImageDataWithTag(Path("missing.xmp"), QString::fromStdString(tag)).isNull());
 
+    // The tag at every place of the first blocks the search comes down by,
+    // alone and after an earlier one at gaps around those blocks' widths.
+    for (std::size_t at = 0; at < 140; ++at) {
+        for (const std::size_t gap : { 0, 29, 31, 32, 33, 63, 64, 65, 100 }) {
+            std::string contents(400, 'x');
+            const std::string later = tag + "=\"True\"\n";
+            if (gap)
+                contents.replace(at, tag.size() + 9, tag + "=\"False\"\n");
+            contents.replace(at + gap, later.size(), later);
+            WriteImage("swept.xmp", Bytes(contents.begin(), contents.end()));
+            EXPECT_EQ(GetImageDataWithTag(Path("swept.xmp"), QString::fromStdString(tag)), QStringLiteral("true"))
+                << at << " " << gap;
+        }
+    }
+
     // Short tags: one and two bytes, overlapping themselves within sixteen
     // bytes of a short and a longer file.
     for (const std::size_t before : { 18, 32 }) {

@@ -637,3 +637,55 @@ TEST(CatalogWalk, AWalkScopeLooksAtTheRegistryOnceAndForgetsWhenItEnds)
     EXPECT_NE(items[0].pb.dirInfo.ioDrDirID, first);
     EXPECT_EQ(items[0].pb.dirInfo.ioDrDirID, FolderID(sub));
 }
+
+// Inside a walk scope a folder is found once for all the items named in it;
+// a move the layer makes of it meanwhile is followed at once.
+TEST(CatalogWalk, AWalkScopeFindsAFolderOnceForItsItemsAndFollowsAMoveOfItsOwn)
+{
+    const std::string parent = Scratch("walkfolder");
+    const std::string root = MakeFolders(parent + "/Sitting");
+    constexpr int kFiles = 10;
+    for (int i = 0; i < kFiles; ++i)
+        Touch(root + "/IMG_" + std::to_string(i) + ".JPG");
+    const SInt32 id = FolderID(root);
+    auto pathsOf = [&] {
+        std::vector<std::string> paths;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "IMG_" + std::to_string(i) + ".JPG";
+            Str255 pascal;
+            pascal[0] = static_cast<unsigned char>(name.size());
+            std::memcpy(pascal + 1, name.data(), name.size());
+            FSSpec spec {};
+            std::string path;
+            EXPECT_EQ(FSMakeFSSpec(kRootVolumeRefNum, id, pascal, &spec), noErr) << name;
+            EXPECT_EQ(FSSpecToPath(spec, path), noErr) << name;
+            paths.push_back(path);
+        }
+        return paths;
+    };
+
+    CatalogCounters before = CatalogCountersNow();
+    EXPECT_EQ(pathsOf()[0], root + "/IMG_0.JPG");
+    EXPECT_GE(Since(before).pathStats, unsigned(kFiles)); // each look finds the folder again
+    {
+        CatalogWalkScope walk;
+        before = CatalogCountersNow();
+        const std::vector<std::string> paths = pathsOf();
+        EXPECT_LE(Since(before).pathStats, 1u);
+        EXPECT_EQ(paths[kFiles - 1], root + "/IMG_" + std::to_string(kFiles - 1) + ".JPG");
+
+        // A file the layer deletes meanwhile is gone at once.
+        FSSpec first {};
+        ASSERT_EQ(PathToFSSpec(root + "/IMG_0.JPG", &first), noErr);
+        ASSERT_EQ(FSpDelete(&first), noErr);
+        FSSpec again {};
+        EXPECT_EQ(FSMakeFSSpec(kRootVolumeRefNum, id, reinterpret_cast<ConstStr255Param>("\x09IMG_0.JPG"), &again), fnfErr);
+        Touch(root + "/IMG_0.JPG");
+
+        FSSpec folder {};
+        ASSERT_EQ(PathToFSSpec(root, &folder), noErr);
+        ASSERT_EQ(FSpRename(&folder, reinterpret_cast<ConstStr255Param>("\x05Moved")), noErr);
+        EXPECT_EQ(pathsOf()[0], parent + "/Moved/IMG_0.JPG");
+    }
+    EXPECT_EQ(pathsOf()[0], parent + "/Moved/IMG_0.JPG");
+}

@@ -1,5 +1,6 @@
 #include "system/Gestalt.h"
 #include "system/Log.h"
+#include "system/LogLineGroup.h"
 #include "system/SysBeep.h"
 
 #include "base/MacErrors.h"
@@ -184,5 +185,54 @@ TEST(NSLog, LinesFromThreadsNeverInterleave)
         std::string body = line.substr(open + 3);
         ASSERT_EQ(body.size(), 3001u) << line.substr(0, 120);
         EXPECT_EQ(body, std::string(3000, body[0]) + ">");
+    }
+}
+
+// A group's lines are NSLog's lines, written in order when the group is
+// written or left, and together: no other thread's line comes between them.
+TEST(NSLog, AGroupOfLinesGoesOutTogetherWhenWrittenOrLeft)
+{
+    StderrCapture log;
+    {
+        LogLineGroup group;
+        group.Add("first %d", 1);
+        group.Add("second\n");
+        EXPECT_EQ(log.Text(), "");
+        group.Write();
+        EXPECT_EQ(Lines(log.Text()).size(), 2u) << log.Text();
+        group.Add("third %s", "line");
+    }
+    const std::vector<std::string> lines = Lines(log.Text());
+    ASSERT_EQ(lines.size(), 3u) << log.Text();
+    const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [^\[ ]+\[\d+:[0-9a-f]+\] (.*)$)");
+    const char* messages[] = { "first 1", "second", "third line" };
+    for (int i = 0; i < 3; ++i) {
+        QRegularExpressionMatch m = stamp.match(QString::fromStdString(lines[i]));
+        ASSERT_TRUE(m.hasMatch()) << lines[i];
+        EXPECT_EQ(m.captured(1).toStdString(), messages[i]);
+    }
+
+    StderrCapture threaded;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                LogLineGroup group;
+                group.Add("<%d first>", t);
+                group.Add("<%d second>", t);
+                NSLog("<%d alone>", t);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    const std::vector<std::string> out = Lines(threaded.Text());
+    ASSERT_EQ(out.size(), 4u * 200 * 3);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t at = out[i].find(" first>");
+        if (at == std::string::npos)
+            continue;
+        const std::string who = out[i].substr(out[i].rfind('<'), at - out[i].rfind('<'));
+        ASSERT_LT(i + 1, out.size());
+        EXPECT_NE(out[i + 1].find(who + " second>"), std::string::npos) << out[i] << " / " << out[i + 1];
     }
 }
