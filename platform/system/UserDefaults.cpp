@@ -5,6 +5,7 @@
 #include "system/Bundle.h"
 #include "system/Log.h"
 
+#include "base/AtomicFile.h"
 #include "base/WholeFile.h"
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -227,6 +230,55 @@ PlistValue UserDefaults::persistentDomain() const
     return fStored;
 }
 
+QByteArray UserDefaults::Serialised(const PlistValue& values, QString* error)
+{
+    // The writer puts each key of the root dictionary and its value between
+    // the same opening and closing text, whatever the other keys: the file
+    // is those texts around the keys' parts in their order.
+    if (values.count() == 0)
+        return values.ToXml(error);
+    static const QByteArray kOpen("<dict>\n");
+    static const QByteArray kClose("</dict>");
+    std::unordered_map<QString, SerialisedEntry> serialised;
+    std::vector<QByteArray> parts;
+    parts.reserve(values.count());
+    for (std::size_t i = 0; i < values.count(); ++i) {
+        const QString& key = values.keyAt(i);
+        const PlistValue& value = values.valueAt(i);
+        auto known = fSerialised.find(key);
+        SerialisedEntry entry;
+        if (known != fSerialised.end() && known->second.value == value) {
+            entry = std::move(known->second);
+        } else {
+            PlistValue one = PlistValue::Dictionary();
+            one.insert(key, value);
+            const QByteArray xml = one.ToXml(error);
+            if (xml.isEmpty())
+                return {};
+            const qsizetype open = xml.indexOf(kOpen);
+            const qsizetype close = xml.lastIndexOf(kClose);
+            if (open < 0 || close < open + kOpen.size())
+                return values.ToXml(error); // not the form the parts are cut from
+            fXmlHead = xml.left(open + kOpen.size());
+            fXmlTail = xml.mid(close);
+            entry = { value, xml.mid(open + kOpen.size(), close - open - kOpen.size()) };
+        }
+        parts.push_back(entry.xml);
+        serialised.emplace(key, std::move(entry));
+    }
+    fSerialised = std::move(serialised);
+    qsizetype size = fXmlHead.size() + fXmlTail.size();
+    for (const QByteArray& part : parts)
+        size += part.size();
+    QByteArray xml;
+    xml.reserve(size);
+    xml += fXmlHead;
+    for (const QByteArray& part : parts)
+        xml += part;
+    xml += fXmlTail;
+    return xml;
+}
+
 bool UserDefaults::synchronize(QString* why)
 {
     // Without this, a second caller could take a newer snapshot and write it
@@ -246,12 +298,18 @@ bool UserDefaults::synchronize(QString* why)
         toWrite = fStored;
         fDirty = false;
     }
-    std::string::size_type slash = fPath.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(fPath.substr(0, slash));
     QString error;
-    if (toWrite.WriteFile(fPath, 0600, &error))
-        return true;
+    const QByteArray xml = Serialised(toWrite, &error);
+    if (!xml.isEmpty()) {
+        std::string::size_type slash = fPath.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            MakeFolders(fPath.substr(0, slash));
+        int err = 0;
+        if (WriteFileAtomically(fPath, xml.constData(), std::size_t(xml.size()), 0600, &err))
+            return true;
+        error = QStringLiteral("cannot write %1: %2")
+                    .arg(QString::fromStdString(fPath), QString::fromLocal8Bit(std::strerror(err)));
+    }
     NSLog("user defaults not written: %s", error.toUtf8().constData());
     if (why) // the cause, without the path the log line holds
         *why = error.mid(error.lastIndexOf(QStringLiteral(": ")) + 1).trimmed();
