@@ -230,18 +230,25 @@ PlistValue UserDefaults::persistentDomain() const
     return fStored;
 }
 
-QByteArray UserDefaults::Serialised(const PlistValue& values, QString* error)
+std::vector<QByteArray> UserDefaults::Serialised(const PlistValue& values, QString* error)
 {
+    auto whole = [&values, error]() -> std::vector<QByteArray> {
+        QByteArray xml = values.ToXml(error);
+        if (xml.isEmpty())
+            return {};
+        return { xml };
+    };
     // The writer puts each key of the root dictionary and its value between
     // the same opening and closing text, whatever the other keys: the file
     // is those texts around the keys' parts in their order.
     if (values.count() == 0)
-        return values.ToXml(error);
+        return whole();
     static const QByteArray kOpen("<dict>\n");
     static const QByteArray kClose("</dict>");
     std::unordered_map<QString, SerialisedEntry> serialised;
     std::vector<QByteArray> parts;
-    parts.reserve(values.count());
+    parts.reserve(values.count() + 2);
+    parts.emplace_back();
     for (std::size_t i = 0; i < values.count(); ++i) {
         const QString& key = values.keyAt(i);
         const PlistValue& value = values.valueAt(i);
@@ -258,7 +265,7 @@ QByteArray UserDefaults::Serialised(const PlistValue& values, QString* error)
             const qsizetype open = xml.indexOf(kOpen);
             const qsizetype close = xml.lastIndexOf(kClose);
             if (open < 0 || close < open + kOpen.size())
-                return values.ToXml(error); // not the form the parts are cut from
+                return whole(); // not the form the parts are cut from
             fXmlHead = xml.left(open + kOpen.size());
             fXmlTail = xml.mid(close);
             entry = { value, xml.mid(open + kOpen.size(), close - open - kOpen.size()) };
@@ -267,16 +274,9 @@ QByteArray UserDefaults::Serialised(const PlistValue& values, QString* error)
         serialised.emplace(key, std::move(entry));
     }
     fSerialised = std::move(serialised);
-    qsizetype size = fXmlHead.size() + fXmlTail.size();
-    for (const QByteArray& part : parts)
-        size += part.size();
-    QByteArray xml;
-    xml.reserve(size);
-    xml += fXmlHead;
-    for (const QByteArray& part : parts)
-        xml += part;
-    xml += fXmlTail;
-    return xml;
+    parts.front() = fXmlHead;
+    parts.push_back(fXmlTail);
+    return parts;
 }
 
 bool UserDefaults::synchronize(QString* why)
@@ -299,16 +299,35 @@ bool UserDefaults::synchronize(QString* why)
         fDirty = false;
     }
     QString error;
-    const QByteArray xml = Serialised(toWrite, &error);
-    if (!xml.isEmpty()) {
+    const std::vector<QByteArray> parts = Serialised(toWrite, &error);
+    if (!parts.empty()) {
         std::string::size_type slash = fPath.rfind('/');
         if (slash != std::string::npos && slash > 0)
             MakeFolders(fPath.substr(0, slash));
-        int err = 0;
-        if (WriteFileAtomically(fPath, xml.constData(), std::size_t(xml.size()), 0600, &err))
+        // The parts go to the file as they are, the small ones gathered
+        // first: the whole text is never copied into one block.
+        constexpr qsizetype kGathered = 64 * 1024;
+        AtomicFileReplacement file(fPath);
+        QByteArray gathered;
+        gathered.reserve(kGathered);
+        bool written = file.ok();
+        for (const QByteArray& part : parts) {
+            if (!written)
+                break;
+            if (gathered.size() + part.size() > kGathered) {
+                written = file.Write(gathered.constData(), std::size_t(gathered.size()));
+                gathered.resize(0);
+            }
+            if (part.size() >= kGathered)
+                written = written && file.Write(part.constData(), std::size_t(part.size()));
+            else
+                gathered += part;
+        }
+        written = written && file.Write(gathered.constData(), std::size_t(gathered.size())) && file.Commit(0600);
+        if (written)
             return true;
         error = QStringLiteral("cannot write %1: %2")
-                    .arg(QString::fromStdString(fPath), QString::fromLocal8Bit(std::strerror(err)));
+                    .arg(QString::fromStdString(fPath), QString::fromLocal8Bit(std::strerror(file.error())));
     }
     NSLog("user defaults not written: %s", error.toUtf8().constData());
     if (why) // the cause, without the path the log line holds

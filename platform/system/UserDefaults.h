@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The folder of the defaults files: $XDG_CONFIG_HOME, else "~/.config".
 std::string UserDefaultsFolder();
@@ -69,9 +70,10 @@ public:
 private:
     UserDefaults(std::string path, bool readOnly);
     void Load();
-    // The file's bytes for `values` (ToXml's), each key's part serialised
-    // again only when its value differs from the one last serialised.
-    QByteArray Serialised(const PlistValue& values, QString* error);
+    // The file's bytes for `values` (ToXml's) in parts, each key's part
+    // serialised again only when its value differs from the one last
+    // serialised; none when `values` cannot be written.
+    std::vector<QByteArray> Serialised(const PlistValue& values, QString* error);
 
     std::string fPath;
     bool fReadOnly { false };
