@@ -5,6 +5,7 @@
 #include "system/Bundle.h"
 #include "system/Log.h"
 
+#include "base/AtomicFile.h"
 #include "base/WholeFile.h"
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -227,6 +230,55 @@ PlistValue UserDefaults::persistentDomain() const
     return fStored;
 }
 
+std::vector<QByteArray> UserDefaults::Serialised(const PlistValue& values, QString* error)
+{
+    auto whole = [&values, error]() -> std::vector<QByteArray> {
+        QByteArray xml = values.ToXml(error);
+        if (xml.isEmpty())
+            return {};
+        return { xml };
+    };
+    // The writer puts each key of the root dictionary and its value between
+    // the same opening and closing text, whatever the other keys: the file
+    // is those texts around the keys' parts in their order.
+    if (values.count() == 0)
+        return whole();
+    static const QByteArray kOpen("<dict>\n");
+    static const QByteArray kClose("</dict>");
+    std::unordered_map<QString, SerialisedEntry> serialised;
+    std::vector<QByteArray> parts;
+    parts.reserve(values.count() + 2);
+    parts.emplace_back();
+    for (std::size_t i = 0; i < values.count(); ++i) {
+        const QString& key = values.keyAt(i);
+        const PlistValue& value = values.valueAt(i);
+        auto known = fSerialised.find(key);
+        SerialisedEntry entry;
+        if (known != fSerialised.end() && known->second.value == value) {
+            entry = std::move(known->second);
+        } else {
+            PlistValue one = PlistValue::Dictionary();
+            one.insert(key, value);
+            const QByteArray xml = one.ToXml(error);
+            if (xml.isEmpty())
+                return {};
+            const qsizetype open = xml.indexOf(kOpen);
+            const qsizetype close = xml.lastIndexOf(kClose);
+            if (open < 0 || close < open + kOpen.size())
+                return whole(); // not the form the parts are cut from
+            fXmlHead = xml.left(open + kOpen.size());
+            fXmlTail = xml.mid(close);
+            entry = { value, xml.mid(open + kOpen.size(), close - open - kOpen.size()) };
+        }
+        parts.push_back(entry.xml);
+        serialised.emplace(key, std::move(entry));
+    }
+    fSerialised = std::move(serialised);
+    parts.front() = fXmlHead;
+    parts.push_back(fXmlTail);
+    return parts;
+}
+
 bool UserDefaults::synchronize(QString* why)
 {
     // Without this, a second caller could take a newer snapshot and write it
@@ -246,12 +298,37 @@ bool UserDefaults::synchronize(QString* why)
         toWrite = fStored;
         fDirty = false;
     }
-    std::string::size_type slash = fPath.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(fPath.substr(0, slash));
     QString error;
-    if (toWrite.WriteFile(fPath, 0600, &error))
-        return true;
+    const std::vector<QByteArray> parts = Serialised(toWrite, &error);
+    if (!parts.empty()) {
+        std::string::size_type slash = fPath.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            MakeFolders(fPath.substr(0, slash));
+        // The parts go to the file as they are, the small ones gathered
+        // first: the whole text is never copied into one block.
+        constexpr qsizetype kGathered = 64 * 1024;
+        AtomicFileReplacement file(fPath);
+        QByteArray gathered;
+        gathered.reserve(kGathered);
+        bool written = file.ok();
+        for (const QByteArray& part : parts) {
+            if (!written)
+                break;
+            if (gathered.size() + part.size() > kGathered) {
+                written = file.Write(gathered.constData(), std::size_t(gathered.size()));
+                gathered.resize(0);
+            }
+            if (part.size() >= kGathered)
+                written = written && file.Write(part.constData(), std::size_t(part.size()));
+            else
+                gathered += part;
+        }
+        written = written && file.Write(gathered.constData(), std::size_t(gathered.size())) && file.Commit(0600);
+        if (written)
+            return true;
+        error = QStringLiteral("cannot write %1: %2")
+                    .arg(QString::fromStdString(fPath), QString::fromLocal8Bit(std::strerror(file.error())));
+    }
     NSLog("user defaults not written: %s", error.toUtf8().constData());
     if (why) // the cause, without the path the log line holds
         *why = error.mid(error.lastIndexOf(QStringLiteral(": ")) + 1).trimmed();

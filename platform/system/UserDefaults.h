@@ -9,11 +9,14 @@
 
 #include "system/PlistValue.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The folder of the defaults files: $XDG_CONFIG_HOME, else "~/.config".
 std::string UserDefaultsFolder();
@@ -45,9 +48,11 @@ public:
     // The stored values only: what `synchronize` writes.
     PlistValue persistentDomain() const;
 
-    // Writes the stored values when they changed. False when the file could
-    // not be written, or when the file on disk could not be read at start
-    // (it is never replaced by values that did not come from it); `error`,
+    // Writes the stored values when any was set since the last write (set
+    // again to the same value included: the file is written anew, its time
+    // that of the last save). False when the file could not be written, or
+    // when the file on disk could not be read at start (it is never
+    // replaced by values that did not come from it); `error`,
     // when given, then says why (the system's words for the cause, e.g. "No
     // space left on device"). Values not written stay to be written by the
     // next call.
@@ -65,6 +70,10 @@ public:
 private:
     UserDefaults(std::string path, bool readOnly);
     void Load();
+    // The file's bytes for `values` (ToXml's) in parts, each key's part
+    // serialised again only when its value differs from the one last
+    // serialised; none when `values` cannot be written.
+    std::vector<QByteArray> Serialised(const PlistValue& values, QString* error);
 
     std::string fPath;
     bool fReadOnly { false };
@@ -75,6 +84,16 @@ private:
     // Held across taking the snapshot and writing it, so that writes reach
     // the file in the order their snapshots were taken.
     std::mutex fWriteMutex;
+    // Under fWriteMutex: each key's part of the file as last serialised, with
+    // the value it was serialised from, and the text before and after the
+    // parts.
+    struct SerialisedEntry {
+        PlistValue value;
+        QByteArray xml;
+    };
+    std::unordered_map<QString, SerialisedEntry> fSerialised;
+    QByteArray fXmlHead;
+    QByteArray fXmlTail;
     PlistValue fStored { PlistValue::Dictionary() };
     PlistValue fRegistered { PlistValue::Dictionary() };
 };

@@ -1,5 +1,6 @@
 #include "system/UserDefaults.h"
 
+#include "support/BuildPaths.h"
 #include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -73,6 +74,78 @@ TEST(UserDefaults, ValuesSurviveARestartOnlyWhenSynchronised)
     ::chmod(StorePath().c_str(), 0644);
     WriteToMyUserDefaults(PlistValue::Integer(3), "another", true);
     EXPECT_EQ(ModeOf(StorePath()), 0600);
+}
+
+// Saving the settings sets every key each time: the file is written anew
+// for the same values (its time is the last save's), and after any change,
+// set again, removed or new, it holds exactly the property list of the values
+// in memory, as it would written whole.
+TEST(UserDefaults, EverySaveWritesTheFileWithTheValuesInMemoryExactly)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    auto identity = [] {
+        struct stat st {};
+        ::stat(StorePath().c_str(), &st);
+        return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    };
+    PlistValue nested = PlistValue::Dictionary();
+    nested.insert("list", PlistValue::Array());
+    PlistValue list = PlistValue::Array();
+    list.append(PlistValue::Real(2.5));
+    list.append(QString::fromUtf8("a line\r\nand <more> & \u00e9"));
+    list.append(PlistValue::Date(123456.25));
+    list.append(PlistValue::Dictionary());
+    nested.insert("list", list);
+    nested.insert("on", PlistValue::Boolean(true));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        { "the first save", [&] {
+             defaults.setObject(Block(174, 'i'), "inputPref");
+             defaults.setObject(PlistValue::Integer(3), "count");
+             defaults.setObject(nested, "nested");
+             defaults.setObject(Block(40000, 'c'), "canvases");
+         } },
+        { "the same values again", [&] {
+             defaults.setObject(Block(174, 'i'), "inputPref");
+             defaults.setObject(PlistValue::Integer(3), "count");
+         } },
+        { "one value changed", [&] { defaults.setObject(PlistValue::Integer(4), "count"); } },
+        { "a nested value changed", [&] {
+             PlistValue changed = nested;
+             changed.insert("on", PlistValue::Boolean(false));
+             defaults.setObject(changed, "nested");
+         } },
+        { "a key removed", [&] { defaults.removeObjectForKey("inputPref"); } },
+        { "a key added last", [&] { defaults.setObject(QString("x\ry"), "inputPref"); } },
+        { "the other keys removed", [&] {
+             defaults.removeObjectForKey("count");
+             defaults.removeObjectForKey("nested");
+             defaults.removeObjectForKey("canvases");
+         } },
+        { "every key removed", [&] { defaults.removeObjectForKey("inputPref"); } },
+        { "a key after none", [&] { defaults.setObject(Block(3, 'n'), "new"); } },
+        { "the station's factory settings", [&] {
+             const PlistValue factory = PlistValue::ReadFile(std::string(VORL_SOURCE_DIR)
+                                                             + "/resources/Vorl-X Share v14 Default Pref.plist")
+                                            .value("Vorl-X v14 Prefs Dictionary");
+             ASSERT_GT(factory.count(), 10u);
+             for (std::size_t i = 0; i < factory.count(); ++i)
+                 defaults.setObject(factory.valueAt(i), factory.keyAt(i));
+         } },
+        { "one of them changed", [&] { defaults.setObject(Block(4, 'n'), "new"); } },
+    };
+    for (const auto& step : steps) {
+        const auto before = identity();
+        step.change();
+        ASSERT_TRUE(defaults.synchronize()) << step.what;
+        EXPECT_NE(identity(), before) << step.what << ": the file was not written again";
+        const auto onDisk = ReadFileBytes(StorePath());
+        const QByteArray whole = defaults.persistentDomain().ToXml();
+        const QByteArray disk(reinterpret_cast<const char*>(onDisk.data()), qsizetype(onDisk.size()));
+        EXPECT_EQ(disk.toStdString(), whole.toStdString()) << step.what;
+    }
 }
 
 TEST(UserDefaults, PrimitivesIgnoreAMissingObjectOrKey)
