@@ -6,23 +6,42 @@
 
 #include <cstring>
 
-int OpenRegularFileForReading(const std::string& path, std::size_t maxBytes, int& fd, std::size_t& size)
+namespace {
+
+// Opens `path` for reading, non-blocking so that a named pipe without a
+// writer returns at once, and reads its status: 0 with `fd` open on a plain
+// file, else the errno (EISDIR, kNotARegularFile) with nothing left open.
+int OpenPlainFileNonBlocking(const std::string& path, int& fd, struct stat& st)
 {
-    fd = -1;
-    size = 0;
-    // Non-blocking, so that opening a named pipe without a writer returns at once.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (opened < 0)
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return errno;
-    struct stat st {};
     int error = 0;
-    if (::fstat(opened, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         error = errno;
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
     else if (!S_ISREG(st.st_mode))
         error = kNotARegularFile;
-    else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
+    if (error) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
+} // namespace
+
+int OpenRegularFileForReading(const std::string& path, std::size_t maxBytes, int& fd, std::size_t& size)
+{
+    fd = -1;
+    size = 0;
+    int opened = -1;
+    struct stat st {};
+    int error = OpenPlainFileNonBlocking(path, opened, st);
+    if (error)
+        return error;
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
         error = EFBIG;
     else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
@@ -55,17 +74,11 @@ int ReadUpTo(int fd, void* buffer, std::size_t size, std::size_t& got)
 int ReadRegularFilePrefix(const std::string& path, void* buffer, std::size_t capacity, std::size_t& got)
 {
     got = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        error = kNotARegularFile;
+    int error = OpenPlainFileNonBlocking(path, fd, st);
+    if (error)
+        return error;
     auto* p = static_cast<char*>(buffer);
     bool blocking = false;
     while (!error && got < capacity) {
