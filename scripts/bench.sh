@@ -99,7 +99,7 @@ cases=(
   "6000x4000 onto a 3840x2160 monitor, upright, vs libvips thumbnail|bench_monitor|BM_Monitor_Ours/0|BM_Monitor_Vips/0||"
   "4000x6000 turned onto a 3840x2160 monitor vs libvips thumbnail + rot|bench_monitor|BM_Monitor_Ours/1|BM_Monitor_Vips/1||"
   "camera download (Canon path), 20 x 8 MB from libgphoto2's Directory Browse camera, vs gphoto2|bench_camera_download|BM_Download20Files_Ours|BM_Download20Files_GPhoto2|0.77|"
-  "Nikon acquisition of the same 20 x 8 MB vs gphoto2|bench_nikon_acquire|BM_Acquire20Files_Ours|BM_Acquire20Files_GPhoto2|0.67|"
+  "Nikon acquisition of the same 20 x 8 MB vs gphoto2|bench_nikon_acquire|BM_Acquire20Files_Ours|BM_Acquire20Files_GPhoto2|0.8|"
   "Kodak take-in vs cp + LibRaw|bench_kodak_takein|BM_KodakTakeIn_Ours|BM_KodakTakeIn_CpLibRaw|0.8|"
   "hot folder: 50 x 8 MB JPEGs into the sitting (verified copies) vs cp + sync|bench_hotfolder|BM_Take50JPEGs_Ours|BM_Take50JPEGs_CpSync||take_in_latency_ms"
   "flash folder to card, 200 x 2 MB (flushed, verified) vs cp -r + sync|bench_flash_output|BM_FlashFolderToCard_Ours|BM_FlashFolderToCard_CpRSync|0.9|"

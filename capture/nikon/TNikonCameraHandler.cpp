@@ -191,12 +191,19 @@ void SeamDisconnected(bool disconnected)
         gCurrentNikonHandler->SetCameraDisconnected(disconnected);
 }
 
+// A picture goes into the page cache in writes of this size. Measured on a
+// 6.18 kernel (ext4, 20 pictures of 8 MB): 64 KB writes took half as long
+// again as 256 KB ones, for the calls alone; writes of 2 MB and more took
+// four to five times as long, the page cache then taking them in large
+// folios it has to find room for.
+constexpr std::size_t kWritePiece = std::size_t(256) << 10;
+
 // Writes the bytes into `file` a part at a time, asking the disk to take each
 // part as soon as it is written, so that the flush before the rename waits
 // only for the last of them.
 bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::size_t size)
 {
-    constexpr std::size_t kPiece = std::size_t(64) << 10; // see WriteAllTo
+    constexpr std::size_t kPiece = kWritePiece;
     constexpr std::size_t kPart = std::size_t(1) << 20;
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t done = 0; done < size;) {
@@ -264,11 +271,10 @@ OSErr WriteNewFile(FSSpec& target, const void* data, long size)
     });
 }
 
-// Writes the bytes in pieces of 64 KB: the page cache takes those several
-// times faster than pieces of a megabyte or more.
+// Writes the bytes in pieces of kWritePiece.
 bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size)
 {
-    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    constexpr std::size_t kPiece = kWritePiece;
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd, bytes + done, std::min(kPiece, size - done));
         if (n < 0 && errno == EINTR)

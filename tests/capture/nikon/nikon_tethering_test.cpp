@@ -154,6 +154,10 @@ protected:
         sitting = filetest::Scratch("Sitting");
         first = imagefixtures::MakeJPEG(64, 48);
         second = imagefixtures::MakeJPEG(80, 60);
+        // The second is as large as several of the writer's pieces and ends
+        // inside one, as a camera's pictures do.
+        for (std::size_t i = 0; i < 900001; ++i)
+            second.push_back(static_cast<unsigned char>(i * 7 + (i >> 16)));
         vorltest::WriteFileBytes(body + "/a.JPG", first);
         vorltest::WriteFileBytes(body + "/b.JPG", second);
         camera = std::make_shared<SimulatedCameraDevice>(body);
