@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,9 +82,9 @@ PicHandle TemplateThumbnail(const FSSpec& fileSpec, bool make)
 
 } // namespace
 
-void setCKTemplateSwitcher(CKTemplateSwitcher switcher)
+CKTemplateSwitcher setCKTemplateSwitcher(CKTemplateSwitcher switcher)
 {
-    gCKTemplateSwitcher = switcher;
+    return std::exchange(gCKTemplateSwitcher, switcher);
 }
 
 // ---- TSimpleGraphicsThread --------------------------------------------------------------

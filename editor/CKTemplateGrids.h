@@ -31,9 +31,10 @@
 inline constexpr const char* kUseTemplateFolder = "UseTemplateFolder";
 
 // Who shows a chosen chroma-key template: the preview window (set by the
-// application). Without one a double click switches nothing.
+// application). Without one a double click switches nothing. Answers the
+// switcher it replaces.
 using CKTemplateSwitcher = void (*)(const FSSpec& templateFile);
-void setCKTemplateSwitcher(CKTemplateSwitcher switcher);
+CKTemplateSwitcher setCKTemplateSwitcher(CKTemplateSwitcher switcher);
 
 class TSimpleGraphicsThread : public CCooperativeThread_AC {
 public:

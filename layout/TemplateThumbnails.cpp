@@ -132,9 +132,9 @@ void WithResourceFork(TFile* file, Store store)
 
 } // namespace
 
-void setTemplatePageDrawer(TemplatePageDrawer drawer)
+TemplatePageDrawer setTemplatePageDrawer(TemplatePageDrawer drawer)
 {
-    gTemplatePageDrawer.store(drawer);
+    return gTemplatePageDrawer.exchange(drawer);
 }
 
 void createThumbnail4TemplateFile(TFile* file)

@@ -23,9 +23,10 @@ struct templateInfo;
 
 // Draws a template file's page at 72 dpi into a new offscreen (the caller
 // owns it), as the print view draws it for a thumbnail; null when nothing
-// was drawn. The print pipeline registers it at start-up.
+// was drawn. The print pipeline registers it at start-up. Answers the
+// drawer it replaces.
 using TemplatePageDrawer = GWorldPtr (*)(FSSpec templateFile);
-void setTemplatePageDrawer(TemplatePageDrawer drawer);
+TemplatePageDrawer setTemplatePageDrawer(TemplatePageDrawer drawer);
 
 // Stores the template's thumbnail: the page drawn and fitted (proportions
 // kept, scaled up when small) into an 80 x 80 picture, as 'PICT' 1000

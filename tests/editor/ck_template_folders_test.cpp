@@ -170,8 +170,8 @@ protected:
         templates = filetest::MakeFolders(root + "/TEMPLATES FOLDER \xC6\x92");
         gTemplateFSSpec2 = filetest::FolderSpec(ck);
         gTemplateFSSpec = filetest::FolderSpec(templates);
-        setTemplatePageDrawer(RedPage);
-        setCKTemplateSwitcher(RecordSwitch);
+        fSavedDrawer = setTemplatePageDrawer(RedPage);
+        fSavedSwitcher = setCKTemplateSwitcher(RecordSwitch);
         gSwitched.clear();
         tNewOneUpPrefStruct* prefs = getMyNewOneUpPrefs();
         prefs->defaultFolder = TemplatePascalStr<64>("WEDDING");
@@ -193,8 +193,9 @@ protected:
         for (std::size_t left = GetWindowList().size(); left > 0 && !GetWindowList().empty(); --left)
             GetWindowList().front()->Close();
         fApplication.reset();
-        setTemplatePageDrawer(nullptr);
-        setCKTemplateSwitcher(nullptr);
+        // What the application registered serves the tests that follow.
+        setTemplatePageDrawer(fSavedDrawer);
+        setCKTemplateSwitcher(fSavedSwitcher);
         SetDisplayProvider(nullptr);
         SetTickClock(nullptr);
         *getMyNewOneUpPrefs() = fSavedPrefs;
@@ -252,6 +253,8 @@ protected:
 
 private:
     FSSpec fSavedCK {}, fSavedTemplates {};
+    TemplatePageDrawer fSavedDrawer { nullptr };
+    CKTemplateSwitcher fSavedSwitcher { nullptr };
     tNewOneUpPrefStruct fSavedPrefs;
 };
 

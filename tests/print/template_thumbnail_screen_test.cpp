@@ -59,7 +59,7 @@ TEST(TemplateThumbnailOnScreen, SavedTemplateShowsInTheCanvasChooser)
     FSSpec folder {};
     ASSERT_EQ(PathToFSSpec(templates, &folder), noErr);
     gTemplateFSSpec = FSSpec { folder.vRefNum, SInt32(GetFolderDirID(folder)), { 0 } };
-    setTemplatePageDrawer(DrawTemplatePageForThumbnail);
+    const TemplatePageDrawer savedDrawer = setTemplatePageDrawer(DrawTemplatePageForThumbnail);
 
     // The template "Card": a blue page of 8 x 10 inches with a red band.
     {
@@ -127,7 +127,7 @@ TEST(TemplateThumbnailOnScreen, SavedTemplateShowsInTheCanvasChooser)
     EXPECT_GT(red, 64 * 10 * scale);
 
     window->Close();
-    setTemplatePageDrawer(nullptr);
+    setTemplatePageDrawer(savedDrawer);
     std::copy(savedTable.begin(), savedTable.end(), getThePrinterCanvas(kPrinter));
     std::memcpy(gUsePrinter, savedUse, sizeof savedUse);
     gPrinterType = savedPrinterType;

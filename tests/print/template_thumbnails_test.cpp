@@ -130,11 +130,11 @@ protected:
         gMaximumSeen = 0;
         gIndeterminateSeen = false;
         gTitleSeen.clear();
-        setTemplatePageDrawer(CountingDrawer);
+        fSavedDrawer = setTemplatePageDrawer(CountingDrawer);
     }
     void TearDown() override
     {
-        setTemplatePageDrawer(nullptr);
+        setTemplatePageDrawer(fSavedDrawer);
         gTemplateFSSpec = fSavedTemplates;
         gTemplateFSSpec2 = fSavedChromaKey;
     }
@@ -234,6 +234,7 @@ protected:
 
 private:
     FSSpec fSavedTemplates {};
+    TemplatePageDrawer fSavedDrawer { nullptr };
     FSSpec fSavedChromaKey {};
 };
 

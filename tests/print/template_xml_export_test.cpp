@@ -184,6 +184,8 @@ protected:
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
         fSaved = { gTemplateFSSpec, gNodeFSSpec, gTemplateFSSpec2, gOverlayFilesFSSpec };
+        fSavedDrawer = setTemplatePageDrawer(nullptr);
+        setTemplatePageDrawer(fSavedDrawer);
         fSavedCanvas = getCurrentCanvas();
         fSavedServer = *getMyPrintServerPrefs();
         root = vorltest::TestRoot() + "/xml";
@@ -215,7 +217,7 @@ protected:
         SetCurrentCanvas(fSavedCanvas);
         *getMyPrintServerPrefs() = fSavedServer;
         setSavedLayoutExporter(nullptr);
-        setTemplatePageDrawer(nullptr);
+        setTemplatePageDrawer(fSavedDrawer);
         gTemplateFSSpec = fSaved[0];
         gNodeFSSpec = fSaved[1];
         gTemplateFSSpec2 = fSaved[2];
@@ -297,6 +299,7 @@ protected:
 
 private:
     std::vector<FSSpec> fSaved;
+    TemplatePageDrawer fSavedDrawer { nullptr };
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
     tPrintServerPrefs fSavedServer {};
 };
