@@ -31,6 +31,7 @@
 #include "system/SysBeep.h"
 #include "system/UserDefaults.h"
 
+#include <chrono>
 #include <cmath>
 #include <dirent.h>
 #include <string>
@@ -56,6 +57,11 @@ constexpr UInt32 kRetryTicks = 60;
 constexpr long kPruneAbove = 30;
 constexpr long kPruneKeep = 10;
 constexpr long kBulkScanAbove = 50;
+// How long the start of a sitting waits for pictures still being written
+// when it found no other (a file counts as written once it has been still
+// for 2 seconds), and how often it looks.
+constexpr auto kArrivingPicturesWait = std::chrono::seconds(6);
+constexpr UInt32 kArrivingPictureTicks = 15;
 // The hot-folder application gets this long to start before it is told to poll.
 constexpr UInt32 kHotFolderAppStartTicks = 120;
 
@@ -499,6 +505,7 @@ struct TDummyCameraHandler::ScanState {
     bool rescan { false };
     bool cancelled { false };
     long added { 0 };
+    long beingWritten { 0 };
 };
 
 // An entry of the hot folder a scan takes, by its catalog name.
@@ -979,6 +986,7 @@ long TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool resc
         } else if (info.ioFlAttrib & kioFlAttribFileOpenMask) {
             // Still being written: looked at again by the next poll.
             state.rescan = true;
+            ++state.beingWritten;
         } else {
             if (showProgress && progress()->Continue(1)) {
                 state.cancelled = true;
@@ -1004,6 +1012,7 @@ long TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool resc
         InvalidateFolderModDate(true);
     if (showProgress)
         progress()->Stop();
+    fWaitingAtLastScan = state.beingWritten;
     return state.added;
 }
 
@@ -1064,6 +1073,8 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
         if ((item->attributes & kioFlAttribFileOpenMask) || myFSSpecIsTempFSSpec(finder)
             || isCanonCameraTempFile(CStr255_AC(item->name))) {
             state.rescan = true;
+            if (item->attributes & kioFlAttribFileOpenMask)
+                ++state.beingWritten;
             continue;
         }
         FSSpec fileSpec {};
@@ -1098,6 +1109,7 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
         InvalidateFolderModDate(true);
     if (showProgress)
         progress()->Stop();
+    fWaitingAtLastScan = state.beingWritten;
     return 0;
 }
 
@@ -1199,10 +1211,13 @@ short TDummyCameraHandler::ProcessFunction7()
         const long count = entryCountOf(hotFolder);
         progress()->Start(count, kCopyingFilesProgress, CStr255_AC("Copying Files"), 0);
         myNewApplicationPollEvent();
+        const long before = fImageList ? fImageList->GetSize() : 0;
         if (count > kBulkScanAbove)
             AddFilesToList4(true, true, true);
         else
             AddFilesToList3(true, true, true);
+        if (fImageList && fImageList->GetSize() == before)
+            TakeArrivingPictures();
         progress()->Stop();
     }
     if (isBarcodeCardImport()) {
@@ -1213,6 +1228,21 @@ short TDummyCameraHandler::ProcessFunction7()
         deleteCardAndUnmount();
     fLoadDone = true;
     return 0;
+}
+
+void TDummyCameraHandler::TakeArrivingPictures()
+{
+    // A picture moved into the hot folder a moment before the sitting
+    // started counts as being written until it has been still for a while:
+    // the sitting waits for it rather than start empty ("No images were
+    // found!" for files) with its first picture on the way.
+    const auto until = std::chrono::steady_clock::now() + kArrivingPicturesWait;
+    while (fWaitingAtLastScan > 0 && std::chrono::steady_clock::now() < until) {
+        myNewApplicationPollEvent();
+        Delay(kArrivingPictureTicks, nullptr);
+        if (AddFilesToList3(true, false, false) > 0)
+            break;
+    }
 }
 
 short TDummyCameraHandler::ProcessFunction8()

@@ -129,6 +129,10 @@ public:
     long AddFilesToList3(bool add, bool showProgress, bool rescanAll);
     // The bulk scan of the initial load of large folders; 0.
     short AddFilesToList4(bool add, bool showProgress, bool rescanAll);
+    // When the sitting's first scan took nothing but left pictures that
+    // were still being written, looks again until they are taken, a few
+    // seconds at most.
+    void TakeArrivingPictures();
     // Scans every visible sub-folder of `folder` (folder-id form), depth
     // first; 0, or -99 when the operator cancelled.
     short AddAllFilesInSubFoldersToList(FSSpec folder);
@@ -200,6 +204,7 @@ private:
     bool fScanningSubFolders { false };
     short fAddedCount { 0 };
     short fInvalidCount { 0 };
+    long fWaitingAtLastScan { 0 }; // pictures the last scan left as still being written
     bool fLoadDone { true };
     bool fAppInfoSent { false };
     // The poll looks although the folder's date is unchanged (a file may

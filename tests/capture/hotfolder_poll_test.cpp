@@ -15,6 +15,8 @@
 #include "files/Sidecar.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -29,6 +31,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -795,6 +799,54 @@ TEST_F(HotFolderPoll, TwoCustomersInARowThroughTheImageFilesHotFolder)
     alerts.QueueAnswer(2); // Add
     start(ann);
     EXPECT_EQ(Names(ann), (Strings { "ann1.jpg", "ann2.jpg", "ann3.jpg", "ann4.jpg", "ann5.jpg", "bob1.jpg" }));
+}
+
+// The customer's first picture moved into the image-files hot folder a
+// moment before the sitting starts still counts as being written (it has
+// not been still for long): the start waits for it, and the sitting opens
+// with it rather than with "No images were found!". A picture that keeps
+// changing is waited for a few seconds at most.
+TEST_F(HotFolderPoll, APictureArrivingAsTheSittingStartsIsWaitedFor)
+{
+    SetFileStabilityIntervalForTesting(1500);
+    input->kind = kInputKindFile;
+    const auto start = [&] {
+        handler->ClearFileList();
+        handler->ClearSavedFileList();
+        handler->ClearDummyFileList();
+        handler->ProcessFunction6();
+        handler->ProcessFunction8();
+        const auto began = std::chrono::steady_clock::now();
+        handler->ProcessFunction7();
+        return std::chrono::steady_clock::now() - began;
+    };
+    const std::string camera = filetest::Scratch("Camera") + "/ann1.jpg";
+    hotfoldertest::WriteBytes(camera, 3000, 1);
+    ASSERT_EQ(::rename(camera.c_str(), (hot + "/ann1.jpg").c_str()), 0);
+    const auto waited = start();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "ann1.jpg" });
+    EXPECT_EQ(Names(sitting), std::vector<std::string> { "ann1.jpg" });
+    EXPECT_LT(waited, std::chrono::seconds(4));
+    handler->ProcessFunction11();
+
+    // Written again and again by its camera software: never taken while it
+    // changes, and the start gives up on it.
+    StartAfresh();
+    const std::string busy = Drop("busy.jpg", 3000, 2);
+    std::atomic<bool> stop { false };
+    std::thread writer([&] {
+        for (unsigned char seed = 3; !stop.load(); ++seed) {
+            hotfoldertest::WriteBytes(busy, 3000 + seed, seed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const auto gaveUp = start();
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Names(sitting).empty());
+    EXPECT_GE(gaveUp, std::chrono::seconds(5));
+    EXPECT_LT(gaveUp, std::chrono::seconds(9));
 }
 
 TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)
