@@ -1197,6 +1197,7 @@ short TDummyCameraHandler::ProcessFunction7()
         return 0;
     fLoadDone = false;
     const FSSpec hotFolder = fHotFolderSpec;
+    const long before = fImageList ? fImageList->GetSize() : 0;
     if ((sitting->search4FilesInSubFolders && prefs.kind == kInputKindFile) || prefs.newUnmountCameraHotFolderMode) {
         fAddedCount = 0;
         progress()->Start(-1, kGettingFilesProgress, CStr255_AC::FromUtf8("Getting Files…"), 0);
@@ -1206,12 +1207,13 @@ short TDummyCameraHandler::ProcessFunction7()
         progress()->SetDeterminate(false);
         progress()->SetText2(CStr255_AC(hotFolder.name));
         AddFilesToList3(true, true, true);
+        if (fImageList && fImageList->GetSize() == before)
+            TakeArrivingPictures();
         progress()->Stop();
     } else {
         const long count = entryCountOf(hotFolder);
         progress()->Start(count, kCopyingFilesProgress, CStr255_AC("Copying Files"), 0);
         myNewApplicationPollEvent();
-        const long before = fImageList ? fImageList->GetSize() : 0;
         if (count > kBulkScanAbove)
             AddFilesToList4(true, true, true);
         else
