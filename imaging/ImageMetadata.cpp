@@ -34,6 +34,32 @@ constexpr std::size_t kTagWindow = 200000;
 constexpr std::size_t kValueWindow = 30;
 
 #if defined(__x86_64__)
+// The places of the 32 from `at` where `needle` (n bytes) may begin: its
+// first and last bytes are there (bit i: place at + i).
+__attribute__((target("avx2"))) inline std::uint32_t CandidatesAt(const char* data, std::size_t at, std::size_t n,
+    __m256i first, __m256i last)
+{
+    const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + n - 1));
+    return std::uint32_t(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+}
+
+// The last of the candidates (bit i: place at + i) where the needle's
+// middle matches too.
+bool LastVerified(const char* data, std::string_view needle, std::size_t at, std::uint64_t mask, std::size_t& found)
+{
+    while (mask) {
+        const unsigned bit = 63u - unsigned(__builtin_clzll(mask));
+        if (std::memcmp(data + at + bit + 1, needle.data() + 1, needle.size() - 2) == 0) {
+            found = at + bit;
+            return true;
+        }
+        mask &= ~(std::uint64_t(1) << bit);
+    }
+    return false;
+}
+
 // The last place below `end` (coming down 64, then 32 places at a time while
 // as many are left) where `needle` (two bytes or more) begins, as LastOccurrence looks;
 // false with `end` below 32 when there is none in those blocks.
@@ -44,43 +70,16 @@ __attribute__((target("avx2"))) bool LastInBlocksOf32(const char* data, std::str
     const __m256i first = _mm256_set1_epi8(needle.front());
     const __m256i last = _mm256_set1_epi8(needle.back());
     // 64 places a turn while 64 are left: one test of both halves' candidates.
-    while (end >= 64) {
+    for (; end >= 64; end -= 64) {
         const std::size_t at = end - 64;
-        const __m256i heads0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-        const __m256i tails0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + n - 1));
-        const __m256i heads1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        const __m256i tails1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 + n - 1));
-        const std::uint32_t low = std::uint32_t(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads0, first), _mm256_cmpeq_epi8(tails0, last))));
-        const std::uint32_t high = std::uint32_t(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads1, first), _mm256_cmpeq_epi8(tails1, last))));
-        std::uint64_t mask = (std::uint64_t(high) << 32) | low;
-        while (mask) {
-            const unsigned bit = 63u - unsigned(__builtin_clzll(mask));
-            if (std::memcmp(data + at + bit + 1, needle.data() + 1, n - 2) == 0) {
-                found = at + bit;
-                return true;
-            }
-            mask &= ~(std::uint64_t(1) << bit);
-        }
-        end = at;
+        const std::uint64_t mask = (std::uint64_t(CandidatesAt(data, at + 32, n, first, last)) << 32)
+            | CandidatesAt(data, at, n, first, last);
+        if (LastVerified(data, needle, at, mask, found))
+            return true;
     }
-    while (end >= 32) {
-        const std::size_t at = end - 32;
-        const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-        const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + n - 1));
-        unsigned mask = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
-        while (mask) {
-            const unsigned bit = 31u - unsigned(__builtin_clz(mask));
-            if (std::memcmp(data + at + bit + 1, needle.data() + 1, n - 2) == 0) {
-                found = at + bit;
-                return true;
-            }
-            mask &= ~(1u << bit);
-        }
-        end = at;
-    }
+    for (; end >= 32; end -= 32)
+        if (LastVerified(data, needle, end - 32, CandidatesAt(data, end - 32, n, first, last), found))
+            return true;
     return false;
 }
 

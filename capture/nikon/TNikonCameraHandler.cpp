@@ -203,13 +203,12 @@ constexpr std::size_t kWritePiece = std::size_t(256) << 10;
 // only for the last of them.
 bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::size_t size)
 {
-    constexpr std::size_t kPiece = kWritePiece;
     constexpr std::size_t kPart = std::size_t(1) << 20;
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (std::size_t done = 0; done < size;) {
         const std::size_t count = std::min(kPart, size - done);
-        for (std::size_t piece = 0; piece < count; piece += kPiece)
-            if (!file.Write(bytes + done + piece, std::min(kPiece, count - piece)))
+        for (std::size_t piece = 0; piece < count; piece += kWritePiece)
+            if (!file.Write(bytes + done + piece, std::min(kWritePiece, count - piece)))
                 return false;
         StartWriteback(file.fd(), off_t(done), off_t(count));
         done += count;
@@ -274,9 +273,8 @@ OSErr WriteNewFile(FSSpec& target, const void* data, long size)
 // Writes the bytes in pieces of kWritePiece.
 bool WriteAllTo(int fd, const unsigned char* bytes, std::size_t size)
 {
-    constexpr std::size_t kPiece = kWritePiece;
     for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, bytes + done, std::min(kPiece, size - done));
+        const ssize_t n = ::write(fd, bytes + done, std::min(kWritePiece, size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

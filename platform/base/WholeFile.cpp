@@ -80,24 +80,13 @@ int ReadRegularFilePrefix(const std::string& path, void* buffer, std::size_t cap
     if (error)
         return error;
     auto* p = static_cast<char*>(buffer);
-    bool blocking = false;
-    while (!error && got < capacity) {
-        const ssize_t n = ::read(fd, p + got, capacity - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN && !blocking) {
-            // A file system that does heed it for files: wait for the data.
-            blocking = true;
-            if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-                error = errno;
-            continue;
-        }
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            break;
-        else
-            got += static_cast<std::size_t>(n);
+    error = ReadUpTo(fd, p, capacity, got);
+    if (error == EAGAIN) {
+        // A file system that does heed O_NONBLOCK for files: wait for the data.
+        std::size_t rest = 0;
+        error = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ? errno
+                                                                              : ReadUpTo(fd, p + got, capacity - got, rest);
+        got += rest;
     }
     ::close(fd);
     if (error)
